@@ -1,0 +1,108 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace emberfall {
+
+const char* ButtonAlias(const std::string& name) {
+  if (name == "ult") return "BtnUlt";
+  if (name == "skill") return "BtnSkill";
+  return nullptr;
+}
+
+bool InputScript::Parse(const std::string& text, const std::string& path, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  events_.clear();
+  next_ = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first)) continue;
+    auto fail = [&](const std::string& what) {
+      if (error) *error = path + ":" + std::to_string(number) + ": " + what;
+      return false;
+    };
+    InputEvent e;
+    try {
+      size_t used = 0;
+      e.seconds = std::stod(first, &used);
+      if (used != first.size() || e.seconds < 0) return fail("expected the time in seconds first");
+    } catch (...) {
+      return fail("expected the time in seconds first");
+    }
+    std::string action;
+    if (!(words >> action)) return fail("expected an action after the time");
+    if (action == "move" || action == "aim" || action == "tap") {
+      e.action = action == "move" ? InputEvent::Action::Move
+                 : action == "aim" ? InputEvent::Action::Aim
+                                   : InputEvent::Action::Tap;
+      if (!(words >> e.x >> e.y)) return fail(action + " needs two numbers");
+    } else if (action == "press" || action == "key") {
+      e.action = action == "press" ? InputEvent::Action::Press : InputEvent::Action::Key;
+      if (!(words >> e.name)) return fail(action + " needs a name");
+    } else {
+      return fail("unknown action \"" + action + "\" (move, aim, press, key, tap)");
+    }
+    std::string extra;
+    if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
+    events_.push_back(e);
+  }
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.seconds < b.seconds; });
+  return true;
+}
+
+bool InputScript::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = path + ": cannot open the input script";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+void InputScript::Apply(double seconds, Input& input) {
+  for (const std::string& key : keys_down_) input.ReleaseKey(key);
+  keys_down_.clear();
+  if (tap_down_) {
+    for (Touch& t : input.touches)
+      if (t.finger_id == 0) t.phase = Touch::Phase::Ended;
+    tap_down_ = false;
+  }
+  while (next_ < events_.size() && events_[next_].seconds <= seconds + 1e-9) {
+    const InputEvent& e = events_[next_++];
+    switch (e.action) {
+      case InputEvent::Action::Move: input.SetStick(StickRole::Move, {e.x, e.y}); break;
+      case InputEvent::Action::Aim: input.SetStick(StickRole::Fire, {e.x, e.y}); break;
+      case InputEvent::Action::Press: {
+        const char* alias = ButtonAlias(e.name);
+        input.PressButton(alias ? alias : e.name);
+        break;
+      }
+      case InputEvent::Action::Key:
+        input.PressKey(e.name);
+        keys_down_.push_back(e.name);
+        break;
+      case InputEvent::Action::Tap: {
+        // Canvas points are on the 1920x1080 reference; the screen may be another size.
+        Touch t;
+        t.finger_id = 0;
+        t.phase = Touch::Phase::Began;
+        t.position = {e.x / 1920.0f * input.screen_size.x, e.y / 1080.0f * input.screen_size.y};
+        input.touches.push_back(t);
+        tap_down_ = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace emberfall

@@ -1,0 +1,41 @@
+#pragma once
+// emberfall-sim: plays a scene without a window, deterministically for a given scene, input
+// script and seed. Tests, benchmarks, replays and the bot are built on this interface.
+//
+// emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]
+//               [--input PATH] [--bot] [--data-dir DIR] [--log PATH|-] [--trace LIST]
+//               [--screenshot PATH@SECONDS]... [--dump-state PATH|-]
+
+#include <string>
+#include <vector>
+
+namespace emberfall {
+
+struct SimOptions {
+  int scene = 0;
+  std::string scene_file;
+  long frames = 600;  // 10 s at 60 frames a second
+  unsigned long long seed = 1;
+  std::string input;
+  bool bot = false;
+  std::string data_dir;  // empty: a fresh temporary folder, removed at exit
+  std::string log;       // empty: warnings and errors to stderr; "-": every line to stdout
+  std::vector<std::string> traces;
+  struct Shot {
+    std::string path;
+    double seconds;
+  };
+  std::vector<Shot> screenshots;
+  std::string dump_state;
+};
+
+/// Parses the command line; on an error returns false with the reason in `error`.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string* error);
+
+/// Runs the simulation; returns the process exit status (0 fine, 2 bad data or usage).
+int RunSim(const SimOptions& options);
+
+/// main() of emberfall-sim.
+int SimMain(int argc, char** argv);
+
+}  // namespace emberfall

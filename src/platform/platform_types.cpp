@@ -1,0 +1,8 @@
+#include "platform/type_registry.h"
+
+namespace emberfall {
+
+// The engine's own component types. The physics, drawing, UI and audio layers add theirs here.
+void RegisterPlatformTypes(TypeRegistry& registry) {}
+
+}  // namespace emberfall

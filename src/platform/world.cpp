@@ -1,0 +1,650 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/data_loader.h"
+#include "platform/field_io.h"
+#include "platform/log.h"
+
+namespace emberfall {
+namespace {
+
+thread_local World* g_current = nullptr;
+
+const std::vector<GameObject*>& EmptyList() {
+  static const std::vector<GameObject*> empty;
+  return empty;
+}
+
+constexpr int kHookIndex[3] = {0, 1, 2};  // frame, physics, late
+constexpr unsigned kHookBit[3] = {kHookFrame, kHookPhysics, kHookLate};
+
+template <class F>
+void ForTree(GameObject& object, F&& f) {
+  f(object);
+  for (size_t i = 0; i < object.children().size(); ++i) ForTree(*object.children()[i], f);
+}
+
+}  // namespace
+
+struct World::Timer {
+  enum class Kind { Call, Repeat, DestroyObject } kind;
+  Handle<Behaviour> owner;
+  Handle<GameObject> target;
+  std::function<void()> fn;
+  double due = 0;
+  float rate = 0;
+  long frame = 0;
+};
+
+// ---- Behaviour / Component bits that need the world ----
+
+World& Component::world() const { return owner_->world(); }
+
+bool Behaviour::IsLive() const {
+  const GameObject& o = game_object();
+  return enabled && started_ && o.active_in_hierarchy() && !o.destroy_requested();
+}
+
+void Sequence::promise_type::unhandled_exception() { std::terminate(); }
+
+Sequence::~Sequence() {
+  if (handle_ && handle_.done()) handle_.destroy();
+}
+
+void Wait::await_suspend(Sequence::CoHandle h) const {
+  World* world = World::Current();
+  assert(world && "a sequence waits outside a world");
+  h.promise().due = world->clock().time + std::max(0.0f, seconds);
+  world->ScheduleSequence(h);
+}
+
+// ---- World ----
+
+World::World() {
+  previous_current_ = g_current;
+  g_current = this;
+  by_type_.resize(TypeRegistry::Get().type_count());
+}
+
+World::~World() {
+  for (Sequence::CoHandle h : sequences_) h.destroy();
+  sequences_.clear();
+  // Detach everything while the systems still exist; no game callbacks at shutdown.
+  std::vector<GameObject*> roots;
+  for (GameObject* o : objects_)
+    if (!o->parent_) roots.push_back(o);
+  for (GameObject* r : roots) {
+    ForTree(*r, [](GameObject& o) {
+      for (auto it = o.components_.rbegin(); it != o.components_.rend(); ++it)
+        if (o.in_scene_) (*it)->OnDetach();
+    });
+  }
+  for (GameObject* r : roots) {
+    std::vector<GameObject*> tree;
+    ForTree(*r, [&](GameObject& o) { tree.push_back(&o); });
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
+  }
+  objects_.clear();
+  systems_.clear();
+  if (g_current == this) g_current = previous_current_;
+}
+
+World* World::Current() { return g_current; }
+
+GameObject* World::NewObject(std::string name, GameObject* parent, bool is_template) {
+  auto* object = new GameObject(*this);
+  object->name_ = std::move(name);
+  object->template_ = is_template;
+  object->object_slot_ = static_cast<int>(objects_.size());
+  objects_.push_back(object);
+  if (parent) {
+    object->parent_ = parent;
+    parent->children_.push_back(object);
+  }
+  return object;
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  const bool is_template = parent && parent->template_;
+  GameObject* object = NewObject(std::move(name), parent, is_template);
+  if (!is_template && (!parent || parent->in_scene_)) EnterScene(*object);
+  return object;
+}
+
+Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
+  std::unique_ptr<Component> created = type.create();
+  Component* c = created.get();
+  c->owner_ = &object;
+  c->type_ = &type;
+  object.components_.push_back(std::move(created));
+  if (!object.in_scene_) return c;
+  if (by_type_.size() <= static_cast<size_t>(type.index)) by_type_.resize(type.index + 1);
+  by_type_[type.index].push_back(c);
+  c->OnAttach();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    RegisterHooks(*b);
+    if (object.active_in_hierarchy_) CreateBehaviour(*b);
+  } else if (!object.active_in_hierarchy_) {
+    c->OnActiveChanged(false);
+  }
+  return c;
+}
+
+void World::EnterScene(GameObject& root) {
+  ForTree(root, [&](GameObject& o) {
+    o.in_scene_ = true;
+    names_.emplace(o.name_, &o);
+    for (auto& c : o.components_) {
+      const TypeInfo& type = c->type();
+      if (by_type_.size() <= static_cast<size_t>(type.index)) by_type_.resize(type.index + 1);
+      by_type_[type.index].push_back(c.get());
+      c->OnAttach();
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) RegisterHooks(*b);
+    }
+  });
+  // Components start out as if inactive; activation then switches on what is active.
+  ForTree(root, [&](GameObject& o) {
+    for (auto& c : o.components_)
+      if (!dynamic_cast<Behaviour*>(c.get())) c->OnActiveChanged(false);
+  });
+  UpdateActive(root, !root.parent_ || root.parent_->active_in_hierarchy_);
+}
+
+void World::UpdateActive(GameObject& o, bool parent_active) {
+  const bool active = parent_active && o.active_self_ && o.in_scene_ && !o.destroy_requested_;
+  if (active != o.active_in_hierarchy_) {
+    o.active_in_hierarchy_ = active;
+    SetIndexed(o, active);
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+      Component* c = o.components_[i].get();
+      auto* b = dynamic_cast<Behaviour*>(c);
+      if (!b) {
+        c->OnActiveChanged(active);
+        continue;
+      }
+      if (!active) {
+        ++b->activation_epoch_;
+        if (b->created_) b->OnDisable();
+      } else if (!b->created_) {
+        CreateBehaviour(*b);
+      } else {
+        b->OnEnable();
+      }
+      if (o.destroy_requested_) return;
+    }
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) UpdateActive(*o.children_[i], o.active_in_hierarchy_);
+}
+
+void World::CreateBehaviour(Behaviour& b) {
+  b.created_ = true;
+  b.OnCreate();
+  if (b.game_object().destroy_requested_) return;
+  b.OnEnable();
+  pending_start_.push_back(&b);
+}
+
+void World::RegisterHooks(Behaviour& b) {
+  for (int h = 0; h < 3; ++h) {
+    if (!(b.type().hooks & kHookBit[h])) continue;
+    b.hook_slot_[h] = static_cast<int>(hooks_[h].size());
+    hooks_[h].push_back(&b);
+  }
+}
+
+void World::UnregisterHooks(Behaviour& b) {
+  for (int h = 0; h < 3; ++h) {
+    int slot = b.hook_slot_[h];
+    if (slot < 0) continue;
+    auto& list = hooks_[h];
+    list[slot] = list.back();
+    list[slot]->hook_slot_[h] = slot;
+    list.pop_back();
+    b.hook_slot_[h] = -1;
+  }
+}
+
+void World::SetIndexed(GameObject& o, bool indexed) {
+  indexed = indexed && o.in_scene_ && !o.template_ && !o.destroy_requested_;
+  if (indexed == (o.tag_slot_ >= 0)) return;
+  auto& list = tags_[o.tag_];
+  if (indexed) {
+    o.tag_slot_ = static_cast<int>(list.size());
+    list.push_back(&o);
+  } else {
+    GameObject* last = list.back();
+    list[o.tag_slot_] = last;
+    last->tag_slot_ = o.tag_slot_;
+    list.pop_back();
+    o.tag_slot_ = -1;
+  }
+}
+
+void World::Retag(GameObject& o, const std::string& old_tag) {
+  if (o.tag_slot_ < 0) return;
+  const std::string new_tag = o.tag_;
+  o.tag_ = old_tag;
+  SetIndexed(o, false);
+  o.tag_ = new_tag;
+  SetIndexed(o, true);
+}
+
+void World::Rename(GameObject& o, const std::string& old_name) {
+  if (!o.in_scene_) return;
+  auto range = names_.equal_range(old_name);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == &o) {
+      names_.erase(it);
+      break;
+    }
+  }
+  names_.emplace(o.name_, &o);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  return it == tags_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+const std::vector<GameObject*>& World::FindAllWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  return it == tags_.end() ? EmptyList() : it->second;
+}
+
+GameObject* World::FindByName(std::string_view name) const {
+  auto range = names_.equal_range(std::string(name));
+  GameObject* best = nullptr;
+  for (auto it = range.first; it != range.second; ++it) {
+    GameObject* o = it->second;
+    // The earliest created of the matches, so that the answer does not depend on hashing.
+    if (o->active_in_hierarchy_ && (!best || o->entity_index() < best->entity_index())) best = o;
+  }
+  return best;
+}
+
+Component* World::FindFirstOfType(const TypeInfo& type) const {
+  if (static_cast<size_t>(type.index) >= by_type_.size()) return nullptr;
+  for (Component* c : by_type_[type.index])
+    if (c->game_object().active_in_hierarchy_) return c;
+  return nullptr;
+}
+
+std::vector<GameObject*> World::Roots() const {
+  std::vector<GameObject*> roots;
+  for (GameObject* o : objects_)
+    if (!o->parent_ && o->in_scene_) roots.push_back(o);
+  std::sort(roots.begin(), roots.end(),
+            [](GameObject* a, GameObject* b) { return a->entity_index() < b->entity_index(); });
+  return roots;
+}
+
+// ---- spawning ----
+
+GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyContext& ctx) {
+  GameObject* copy = NewObject(original.name_, parent, false);
+  copy->tag_ = original.tag_;
+  copy->active_self_ = original.active_self_;
+  copy->transform_.position_ = original.transform_.position_;
+  copy->transform_.rotation_ = original.transform_.rotation_;
+  copy->transform_.scale_ = original.transform_.scale_;
+  ctx.map[&original] = copy;
+  for (auto& c : original.components_) {
+    std::unique_ptr<Component> made = c->type().create();
+    made->owner_ = copy;
+    made->type_ = &c->type();
+    ctx.map[c.get()] = made.get();
+    copy->components_.push_back(std::move(made));
+  }
+  for (GameObject* child : original.children_) CopyTree(*child, copy, ctx);
+  return copy;
+}
+
+GameObject* World::MakeCopy(GameObject& original) {
+  FieldCopyContext ctx;
+  GameObject* copy = CopyTree(original, nullptr, ctx);
+  // Field values after the whole tree exists, so that internal references can be remapped.
+  FieldList from, to;
+  ForTree(original, [&](GameObject& o) {
+    for (auto& c : o.components_) {
+      from.Clear();
+      to.Clear();
+      c->Fields(from);
+      static_cast<Component*>(ctx.map[c.get()])->Fields(to);
+      CopyFields(to, from, ctx);
+    }
+  });
+  return copy;
+}
+
+GameObject* World::Place(GameObject& original, GameObject* copy, GameObject* parent) {
+  if (parent) {
+    copy->parent_ = parent;
+    parent->children_.push_back(copy);
+    if (parent->template_) {
+      ForTree(*copy, [](GameObject& o) { o.template_ = true; });
+      return copy;
+    }
+  }
+  EnterScene(*copy);
+  if (original.template_ && on_spawn) on_spawn(*copy);
+  return copy;
+}
+
+GameObject* World::Spawn(GameObject& original, GameObject* parent) {
+  return Place(original, MakeCopy(original), parent);
+}
+
+GameObject* World::Spawn(GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+  // Placed before it enters the scene, so that bodies are created where the copy appears.
+  GameObject* copy = MakeCopy(original);
+  if (parent) {
+    copy->parent_ = parent;
+    copy->transform_.set_position(position);
+    copy->transform_.set_rotation(rotation);
+    copy->parent_ = nullptr;
+  } else {
+    copy->transform_.set_local_position(position);
+    copy->transform_.set_local_rotation(rotation);
+  }
+  return Place(original, copy, parent);
+}
+
+// ---- destruction ----
+
+void World::Destroy(GameObject* object, float delay) {
+  if (!object || object->destroy_requested_) return;
+  if (object->template_) {
+    LogError("Destroy called on the template \"" + object->name_ + "\"; templates live for the whole run");
+    return;
+  }
+  if (delay > 0) {
+    auto t = std::make_unique<Timer>();
+    t->kind = Timer::Kind::DestroyObject;
+    t->target = object;
+    t->due = clock_.time + delay;
+    t->frame = clock_.frame_count;
+    timers_.push_back(std::move(t));
+    return;
+  }
+  MarkDestroyed(*object);
+  destroy_queue_.push_back(object);
+}
+
+void World::MarkDestroyed(GameObject& object) {
+  ForTree(object, [&](GameObject& o) {
+    if (o.destroy_requested_) return;
+    o.destroy_requested_ = true;
+    SetIndexed(o, false);
+    // Engine components stop at once (a body stops touching); behaviours just go quiet.
+    if (o.active_in_hierarchy_)
+      for (auto& c : o.components_)
+        if (!dynamic_cast<Behaviour*>(c.get())) c->OnActiveChanged(false);
+  });
+}
+
+void World::DestroyNow(GameObject& object) {
+  if (on_destroy && object.in_scene_) on_destroy(object);
+  std::vector<GameObject*> tree;
+  ForTree(object, [&](GameObject& o) { tree.push_back(&o); });
+  for (GameObject* o : tree)
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o->in_scene_) b->OnDestroyed();
+  for (GameObject* o : tree) {
+    for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it) {
+      Component* c = it->get();
+      if (!o->in_scene_) continue;
+      c->OnDetach();
+      auto& list = by_type_[c->type().index];
+      list.erase(std::find(list.begin(), list.end(), c));
+      if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterHooks(*b);
+    }
+    SetIndexed(*o, false);
+    if (o->in_scene_) {
+      auto range = names_.equal_range(o->name_);
+      for (auto it = range.first; it != range.second; ++it)
+        if (it->second == o) {
+          names_.erase(it);
+          break;
+        }
+    }
+    GameObject* last = objects_.back();
+    objects_[o->object_slot_] = last;
+    last->object_slot_ = o->object_slot_;
+    objects_.pop_back();
+  }
+  if (GameObject* p = object.parent_) {
+    auto& siblings = p->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
+}
+
+void World::FlushDestroyed() {
+  // Destruction callbacks may destroy more; keep going until nothing is left.
+  while (!destroy_queue_.empty()) {
+    std::vector<GameObject*> batch;
+    batch.swap(destroy_queue_);
+    std::vector<Handle<GameObject>> handles(batch.begin(), batch.end());
+    for (auto& h : handles)
+      if (GameObject* o = h.get()) DestroyNow(*o);
+  }
+}
+
+void World::KeepOnLoad(GameObject* object) {
+  if (object) object->root().keep_on_load_ = true;
+}
+
+// ---- timing ----
+
+void World::ScheduleSequence(Sequence::CoHandle h) {
+  h.promise().frame = clock_.frame_count;
+  sequences_.push_back(h);
+}
+
+void World::StartSequence(Behaviour& owner, Sequence sequence) {
+  Sequence::CoHandle h = sequence.Release();
+  if (!h) return;
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  h.promise().owner = &owner;
+  h.promise().owned = true;
+  h.promise().epoch = owner.activation_epoch_;
+}
+
+void World::StopSequences(Behaviour& owner) {
+  Behaviour* target = &owner;
+  std::erase_if(sequences_, [&](Sequence::CoHandle h) {
+    if (!h.promise().owned || h.promise().owner.get() != target) return false;
+    h.destroy();
+    return true;
+  });
+}
+
+void World::Invoke(Behaviour& owner, std::function<void()> fn, float delay) {
+  auto t = std::make_unique<Timer>();
+  t->kind = Timer::Kind::Call;
+  t->owner = &owner;
+  t->fn = std::move(fn);
+  t->due = clock_.time + std::max(0.0f, delay);
+  t->frame = clock_.frame_count;
+  timers_.push_back(std::move(t));
+}
+
+void World::InvokeRepeating(Behaviour& owner, std::function<void()> fn, float delay, float rate) {
+  auto t = std::make_unique<Timer>();
+  t->kind = Timer::Kind::Repeat;
+  t->owner = &owner;
+  t->fn = std::move(fn);
+  t->rate = rate;
+  t->frame = clock_.frame_count - 1;  // a first call "at once" is due in this frame's timer pass
+  if (delay <= 0) {
+    Handle<Behaviour> alive = &owner;
+    t->fn();
+    if (!alive) return;
+    t->due = clock_.time + rate;
+    t->frame = clock_.frame_count;
+  } else {
+    t->due = clock_.time + delay;
+  }
+  timers_.push_back(std::move(t));
+}
+
+void World::CancelInvokes(Behaviour& owner) {
+  Behaviour* target = &owner;
+  std::erase_if(timers_, [&](const std::unique_ptr<Timer>& t) { return t->owner.get() == target; });
+}
+
+void World::RunTimers() {
+  const double now = clock_.time + 1e-9;
+  const long frame = clock_.frame_count;
+  // Sequences: those due, earliest first; each resumes at most once per frame.
+  std::vector<Sequence::CoHandle> due;
+  std::erase_if(sequences_, [&](Sequence::CoHandle h) {
+    if (h.promise().due > now || h.promise().frame >= frame) return false;
+    due.push_back(h);
+    return true;
+  });
+  std::stable_sort(due.begin(), due.end(),
+                   [](Sequence::CoHandle a, Sequence::CoHandle b) { return a.promise().due < b.promise().due; });
+  for (Sequence::CoHandle h : due) {
+    auto& p = h.promise();
+    if (p.owned) {
+      Behaviour* owner = p.owner.get();
+      if (!owner || owner->game_object().destroy_requested() || owner->activation_epoch_ != p.epoch) {
+        h.destroy();
+        continue;
+      }
+    }
+    h.resume();
+    if (h.done()) h.destroy();
+  }
+  // Delayed calls, repeating calls and delayed destruction.
+  std::vector<std::unique_ptr<Timer>> ready;
+  for (auto& t : timers_)
+    if (t->due <= now && t->frame < frame) ready.push_back(std::move(t));
+  std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return !t; });
+  std::stable_sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a->due < b->due; });
+  for (auto& t : ready) {
+    switch (t->kind) {
+      case Timer::Kind::DestroyObject:
+        Destroy(t->target.get());
+        break;
+      case Timer::Kind::Call:
+        if (Behaviour* b = t->owner.get(); b && !b->game_object().destroy_requested()) t->fn();
+        break;
+      case Timer::Kind::Repeat:
+        if (Behaviour* b = t->owner.get(); b && !b->game_object().destroy_requested()) {
+          t->fn();
+          if (t->owner.get()) {
+            t->due += t->rate > 0 ? t->rate : 0;
+            if (t->due <= now) t->due = now + 1e-6;  // never twice in one frame
+            t->frame = frame;
+            timers_.push_back(std::move(t));
+          }
+        }
+        break;
+    }
+  }
+}
+
+// ---- the frame ----
+
+void World::RunStarts() {
+  std::vector<Handle<Behaviour>> pending;
+  pending.swap(pending_start_);
+  for (auto& h : pending) {
+    Behaviour* b = h.get();
+    if (!b || b->started_ || b->game_object().destroy_requested()) continue;
+    if (!b->enabled || !b->game_object().active_in_hierarchy()) {
+      pending_start_.push_back(h);  // starts when it is first enabled and active
+      continue;
+    }
+    b->started_ = true;
+    b->OnStart();
+  }
+}
+
+void World::RunHook(int hook) {
+  auto& list = hooks_[hook];
+  const size_t n = list.size();  // behaviours added during the pass wait for their start step
+  for (size_t i = 0; i < n && i < list.size(); ++i) {
+    Behaviour* b = list[i];
+    if (!b->IsLive()) continue;
+    switch (hook) {
+      case 0: b->OnFrame(); break;
+      case 1: b->OnPhysics(); break;
+      default: b->OnLateFrame(); break;
+    }
+  }
+}
+
+void World::Frame(float real_delta) {
+  World* outer = g_current;
+  g_current = this;
+  clock_.unscaled_delta = real_delta;
+  clock_.unscaled_time += real_delta;
+  const float accounted = std::min(real_delta, clock_.max_delta);
+  const float scaled = accounted * clock_.time_scale;
+  clock_.delta = scaled;
+  clock_.time += scaled;
+  ++clock_.frame_count;
+
+  RunStarts();
+
+  accumulator_ += scaled;
+  while (clock_.fixed_delta > 0 && accumulator_ + 1e-7 >= clock_.fixed_delta) {
+    accumulator_ -= clock_.fixed_delta;
+    clock_.delta = clock_.fixed_delta;
+    RunHook(kHookIndex[1]);
+    for (auto& s : systems_) s->FixedStep(*this, clock_.fixed_delta);
+  }
+  clock_.delta = scaled;
+
+  RunHook(kHookIndex[0]);
+  RunTimers();
+  RunHook(kHookIndex[2]);
+  for (auto& s : systems_) s->FrameUpdate(*this, scaled);
+  for (auto& s : systems_) s->Draw(*this);
+
+  FlushDestroyed();
+  if (pending_scene_ >= 0) {
+    const int index = pending_scene_;
+    pending_scene_ = -1;
+    LoadSceneNow(index);
+  }
+  g_current = outer;
+}
+
+void World::LoadScene(int build_index) { pending_scene_ = build_index; }
+
+void World::UnloadScene() {
+  for (auto& s : systems_) s->OnSceneUnload(*this);
+  for (GameObject* root : Roots())
+    if (!root->keep_on_load_) MarkDestroyed(*root), destroy_queue_.push_back(root);
+  // Unload is not traced as individual destructions.
+  auto trace = std::move(on_destroy);
+  on_destroy = nullptr;
+  FlushDestroyed();
+  on_destroy = std::move(trace);
+}
+
+bool World::LoadSceneNow(int build_index) {
+  if (!data_) {
+    LogError("no data loader: cannot load scene " + std::to_string(build_index));
+    return false;
+  }
+  UnloadScene();
+  if (!data_->LoadScene(*this, build_index)) {
+    scene_load_failed_ = true;
+    return false;
+  }
+  scene_index_ = build_index;
+  if (on_scene_loaded) on_scene_loaded(build_index);
+  return true;
+}
+
+}  // namespace emberfall
