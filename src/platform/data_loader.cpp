@@ -174,6 +174,9 @@ class DataLoader::Session : public FieldLoadContext {
     } else if (key == "tag") {
       if (!v.is_string()) throw fail("expected a string");
       o.tag_ = v.get<std::string>();
+    } else if (key == "layer") {
+      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) throw fail("expected a layer 0..31");
+      o.layer_ = v.get<int>();
     } else if (key == "active") {
       if (!v.is_boolean()) throw fail("expected true or false");
       o.active_self_ = v.get<bool>();

@@ -6,7 +6,7 @@
 // data/templates/NAME.json OBJECT (the template's root)
 // data/records/NAME.json   {"type": "Weapon", "fields": {...}}
 //
-// OBJECT = {"name": "...", "tag": "...", "active": true, "position": [x, y, z],
+// OBJECT = {"name": "...", "tag": "...", "layer": 0..31, "active": true, "position": [x, y, z],
 //           "rotation": degrees about z | [x, y, z] degrees, "scale": s | [x, y, z],
 //           "components": [{"type": "Player", "speed": 5, ...}], "children": [OBJECT, ...]}
 //        | {"template": "NAME", "name"?, "active"?, "position"?, "rotation"?, "scale"?,

@@ -72,6 +72,10 @@ class GameObject : public Entity {
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void SetActive(bool active);
 
+  /// Collision layer, 0..31 (see the physics layer's matrix).
+  int layer() const { return layer_; }
+  void set_layer(int layer) { layer_ = layer; }
+
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
@@ -130,6 +134,7 @@ class GameObject : public Entity {
   bool template_ = false;
   bool keep_on_load_ = false;
   bool in_scene_ = false;
+  int layer_ = 0;
   int tag_slot_ = -1;     // position in the world's tag index, -1 when not indexed
   int object_slot_ = -1;  // position in the world's object list
   Transform transform_;

@@ -285,6 +285,7 @@ std::vector<GameObject*> World::Roots() const {
 GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyContext& ctx) {
   GameObject* copy = NewObject(original.name_, parent, false);
   copy->tag_ = original.tag_;
+  copy->layer_ = original.layer_;
   copy->active_self_ = original.active_self_;
   copy->transform_.position_ = original.transform_.position_;
   copy->transform_.rotation_ = original.transform_.rotation_;
