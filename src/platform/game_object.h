@@ -135,6 +135,7 @@ class GameObject : public Entity {
   bool keep_on_load_ = false;
   bool in_scene_ = false;
   int layer_ = 0;
+  double destroy_due_ = 1e300;  // earliest delayed destruction asked for
   int tag_slot_ = -1;     // position in the world's tag index, -1 when not indexed
   int object_slot_ = -1;  // position in the world's object list
   Transform transform_;

@@ -361,10 +361,14 @@ void World::Destroy(GameObject* object, float delay) {
     return;
   }
   if (delay > 0) {
+    // Only the earliest request matters; later ones (bullets ask every frame) are dropped.
+    const double due = clock_.time + delay;
+    if (due >= object->destroy_due_) return;
+    object->destroy_due_ = due;
     auto t = std::make_unique<Timer>();
     t->kind = Timer::Kind::DestroyObject;
     t->target = object;
-    t->due = clock_.time + delay;
+    t->due = due;
     t->frame = clock_.frame_count;
     timers_.push_back(std::move(t));
     return;
