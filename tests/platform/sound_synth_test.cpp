@@ -268,7 +268,7 @@ TEST(SynthError, GarbageNeverCrashes) {
   }
 }
 
-// The fourteen sound names of the catalogue (spec Part 6.1).
+// The fourteen sound names of the catalogue.
 const char* const kCatalogue[] = {"SoundTheme",       "ButtonClick",      "CollectItem",     "FillSkillMax",
                                   "ShootSenjataBiru", "ShootSenjataPink", "ShootSenjataApi", "HitSenjataBiru",
                                   "ShootEnemy",       "HitEnemy",         "AlarmModeRame",   "EffekSkillDash",
