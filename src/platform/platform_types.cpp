@@ -1,8 +1,11 @@
+#include "platform/audio_system.h"
 #include "platform/type_registry.h"
 
 namespace emberfall {
 
 // The engine's own component types. The physics, drawing, UI and audio layers add theirs here.
-void RegisterPlatformTypes(TypeRegistry& registry) {}
+void RegisterPlatformTypes(TypeRegistry& registry) {
+  RegisterAudioTypes(registry);
+}
 
 }  // namespace emberfall
