@@ -1,0 +1,65 @@
+#include "meta/game_managers.h"
+
+#include "meta/player_data.h"
+#include "meta/save_system.h"
+#include "platform/app_paths.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "presentation/audio_manager.h"
+
+namespace emberfall {
+namespace {
+
+/// Copies slots 1.. of `from` into `to`, as far as both reach.
+void CopySlots(std::vector<int>& to, const std::vector<int32_t>& from) {
+  for (size_t i = 1; i < to.size() && i < from.size(); ++i) to[i] = from[i];
+}
+
+}  // namespace
+
+Handle<GameManagers> GameManagers::GMManagers;
+
+PlayerData ToPlayerData(const GameManagers& m) {
+  PlayerData data = NewPlayerData(m.coins, m.highScoreKill);
+  for (size_t i = 1; i < data.dquantityShop.size() && i < m.quantityShop.size(); ++i)
+    data.dquantityShop[i] = m.quantityShop[i];
+  for (size_t i = 1; i < data.dquantityUpdate.size() && i < m.quantityUpdate.size(); ++i)
+    data.dquantityUpdate[i] = m.quantityUpdate[i];
+  return data;
+}
+
+void SaveSystem::SavePlayer(const GameManagers& gmanagers) {
+  std::string error;
+  if (!SavePlayerData(PersistentDataPath(), ToPlayerData(gmanagers), &error)) LogError(error);
+}
+
+void GameManagers::OnStart() {
+  // The authored arrays are discarded; the file is not read here.
+  quantityShop.assign(4, 0);
+  quantityUpdate.assign(7, 0);
+  if (!SaveFileExists(PersistentDataPath())) SaveSystem::SavePlayer(*this);
+  if (GameManagers* live = GMManagers.get(); live && live != this) {
+    world().Destroy(&game_object());
+    return;
+  }
+  GMManagers = this;
+  world().KeepOnLoad(&game_object());
+}
+
+void GameManagers::LoadPlayer() {
+  LoadResult result = LoadPlayerData(PersistentDataPath());
+  if (result.status != LoadStatus::Ok) {
+    LogError(result.message);
+    return;
+  }
+  coins = result.data.dcoins;
+  highScoreKill = result.data.dhighScoreKill;
+  CopySlots(quantityShop, result.data.dquantityShop);
+  CopySlots(quantityUpdate, result.data.dquantityUpdate);
+}
+
+void GameManagers::SavePlayer() { SaveSystem::SavePlayer(*this); }
+
+void GameManagers::AudioBtn() { PlaySound("ButtonClick"); }
+
+}  // namespace emberfall

@@ -1,0 +1,10 @@
+#pragma once
+// A marker behaviour some scenes carry; it has no fields and does nothing.
+
+#include "platform/component.h"
+
+namespace emberfall {
+
+class GameAssets : public Behaviour {};
+
+}  // namespace emberfall
