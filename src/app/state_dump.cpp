@@ -85,6 +85,9 @@ json DumpState(World& world, long frames) {
   }
 
   if (Component* save = FirstNamed(world, "GameManagers")) {
+    // Like every reader of the save data, the dump reloads it from the file first.
+    const auto& ops = save->type().operations;
+    if (auto load = ops.find("LoadPlayer"); load != ops.end()) load->second(*save);
     out["save"] = {{"coins", FieldValue(save, "coins")},
                    {"highScoreKill", FieldValue(save, "highScoreKill")},
                    {"quantityShop", FieldValue(save, "quantityShop")},

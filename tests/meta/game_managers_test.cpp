@@ -1,0 +1,146 @@
+// The save data holder: first launch, the singleton, reloads, and damaged files.
+
+#include "meta/game_managers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/type_setup.h"
+#include "meta/player_data.h"
+#include "meta/save_file_format.h"
+#include "meta/save_system.h"
+#include "platform/app_paths.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace emberfall {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameManagersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterAllTypes();
+    folder_ = fs::temp_directory_path() / ("gm-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    SetPersistentDataPath(folder_.string());
+    previous_ = SetLogSink([this](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error) errors_.emplace_back(text);
+    });
+  }
+  void TearDown() override {
+    SetLogSink(previous_);
+    fs::remove_all(folder_);
+  }
+
+  GameManagers* Spawn(World& world, int coins = 0, int high = 0) {
+    GameObject* o = world.CreateObject("Game Managers");
+    auto* gm = world.AddComponent<GameManagers>(*o);
+    gm->coins = coins;
+    gm->highScoreKill = high;
+    return gm;
+  }
+
+  std::string file() const { return SaveFilePath(folder_.string()); }
+
+  fs::path folder_;
+  LogSink previous_;
+  std::vector<std::string> errors_;
+};
+
+TEST_F(GameManagersTest, FirstLaunchWritesTheLiveValuesWithZeroArrays) {
+  World world;
+  GameManagers* gm = Spawn(world, 5, 9);
+  gm->quantityShop = {7, 7, 7, 7};  // authored arrays are discarded at the start step
+  EXPECT_FALSE(fs::exists(file()));
+  world.Frame(1 / 60.f);
+  ASSERT_TRUE(fs::exists(file()));
+  LoadResult loaded = LoadPlayerData(folder_.string());
+  ASSERT_EQ(loaded.status, LoadStatus::Ok);
+  EXPECT_EQ(loaded.data, NewPlayerData(5, 9));
+  EXPECT_EQ(GameManagers::GMManagers.get(), gm);
+}
+
+TEST_F(GameManagersTest, AnExistingFileIsNotOverwrittenAtStart) {
+  ASSERT_TRUE(SavePlayerData(folder_.string(), NewPlayerData(123, 4), nullptr));
+  World world;
+  Spawn(world, 0, 0);
+  world.Frame(1 / 60.f);
+  EXPECT_EQ(LoadPlayerData(folder_.string()).data.dcoins, 123);
+}
+
+TEST_F(GameManagersTest, ASecondInstanceRemovesItselfAndTheFirstStaysLive) {
+  World world;
+  GameManagers* first = Spawn(world);
+  world.Frame(1 / 60.f);
+  GameManagers* second = Spawn(world);
+  Handle<GameObject> second_object = &second->game_object();
+  world.Frame(1 / 60.f);
+  EXPECT_FALSE(second_object);
+  EXPECT_EQ(GameManagers::GMManagers.get(), first);
+  EXPECT_TRUE(first->game_object().survives_scene_load());
+}
+
+TEST_F(GameManagersTest, SaveAndReloadRoundTripsEverySlotButZero) {
+  World world;
+  GameManagers* gm = Spawn(world);
+  world.Frame(1 / 60.f);
+  gm->coins = -17;
+  gm->highScoreKill = 2147483647;
+  gm->quantityShop = {9, 1, 0, 1};
+  gm->quantityUpdate = {9, 5, 4, 3, 2, 1, -2147483647 - 1};
+  gm->SavePlayer();
+  const PlayerData saved = LoadPlayerData(folder_.string()).data;
+  EXPECT_EQ(saved.dquantityShop[0], 0);
+  EXPECT_EQ(saved.dquantityUpdate[0], 0);
+
+  gm->coins = 1000;  // a change in memory that is never saved...
+  gm->quantityShop = {4, 0, 0, 0};
+  gm->quantityUpdate.assign(7, 0);
+  gm->LoadPlayer();  // ...is undone by the next reload
+  EXPECT_EQ(gm->coins, -17);
+  EXPECT_EQ(gm->highScoreKill, 2147483647);
+  EXPECT_EQ(gm->quantityShop, (std::vector<int>{4, 1, 0, 1}));  // slot 0 is never loaded
+  EXPECT_EQ(gm->quantityUpdate, (std::vector<int>{0, 5, 4, 3, 2, 1, -2147483647 - 1}));
+}
+
+TEST_F(GameManagersTest, ADamagedFileKeepsTheLiveValuesAndIsKeptAside) {
+  World world;
+  GameManagers* gm = Spawn(world);
+  world.Frame(1 / 60.f);
+  gm->coins = 42;
+  { std::ofstream(file(), std::ios::binary | std::ios::trunc) << "not a save file"; }
+  errors_.clear();
+  gm->LoadPlayer();
+  EXPECT_EQ(gm->coins, 42);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find(file()), std::string::npos);
+  EXPECT_NE(errors_[0].find(file() + ".damaged"), std::string::npos);
+  EXPECT_TRUE(fs::exists(file() + ".damaged"));
+  gm->SavePlayer();  // the next save starts clean; the damaged bytes stay aside
+  EXPECT_EQ(LoadPlayerData(folder_.string()).data.dcoins, 42);
+  EXPECT_TRUE(fs::exists(file() + ".damaged"));
+}
+
+TEST_F(GameManagersTest, AMissingFileAtLoadLogsWhereItLooked) {
+  World world;
+  GameManagers* gm = Spawn(world);
+  world.Frame(1 / 60.f);
+  fs::remove(file());
+  gm->coins = 8;
+  errors_.clear();
+  gm->LoadPlayer();
+  EXPECT_EQ(gm->coins, 8);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Save file not found in " + file());
+}
+
+}  // namespace
+}  // namespace emberfall
