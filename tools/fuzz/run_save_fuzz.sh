@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Fuzzes the save file reader for SECONDS seconds with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero on a finding; the crashing input is kept in
+# $EMBERFALL_FUZZ_ARTIFACTS (default: build/save-fuzz-artifacts/ in the repository).
+# Needs clang++ and libclang-rt-14-dev (or the runtime of the installed clang).
+set -euo pipefail
+
+if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 SECONDS" >&2
+  exit 2
+fi
+seconds=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+artifacts=${EMBERFALL_FUZZ_ARTIFACTS:-$root/build/save-fuzz-artifacts}
+work=$(mktemp -d "${TMPDIR:-/tmp}/emberfall-save-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$artifacts" "$work/corpus"
+
+# -fno-sanitize-recover: a UBSan report must stop the run, or libFuzzer would not see it.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -I"$root/src" -I"$root/tests/meta" \
+  "$root/tools/fuzz/save_reader_fuzz.cpp" "$root/src/meta/save_file_format.cpp" "$root/src/meta/player_data.cpp" \
+  -o "$work/save_reader_fuzz"
+
+# Seeds: the checked-in corpus plus real files written by the target itself.
+cp "$root"/tools/fuzz/corpus/* "$work/corpus/" 2>/dev/null || true
+EMBERFALL_SAVE_FUZZ_SEEDS="$work/corpus" "$work/save_reader_fuzz"
+
+# -malloc_limit_mb: the reader may allocate only what the input warrants (inputs stay a few KiB).
+"$work/save_reader_fuzz" -max_total_time="$seconds" -timeout=5 -malloc_limit_mb=64 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus"
+echo "save fuzz: no finding in $seconds s"
