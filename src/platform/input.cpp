@@ -30,6 +30,16 @@ bool Input::GetButton(const std::string& button) const {
   return GetKey(button);
 }
 
+bool Input::GetButtonDown(const std::string& button) const {
+  if (button == "Fire1") return mouse_down_ || GetKeyDown("Left Ctrl");
+  return GetKeyDown(button);
+}
+
+bool Input::GetButtonUp(const std::string& button) const {
+  if (button == "Fire1") return mouse_up_ || GetKeyUp("Left Ctrl");
+  return GetKeyUp(button);
+}
+
 void Input::SetMouseButton(bool down) {
   if (down && !mouse_held_) mouse_down_ = true;
   if (!down && mouse_held_) mouse_up_ = true;

@@ -33,6 +33,9 @@ class Input {
   bool GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
   /// The virtual button "Fire1": the left mouse button or left Ctrl.
   bool GetButton(const std::string& button) const;
+  /// The virtual button went down / up in this frame.
+  bool GetButtonDown(const std::string& button) const;
+  bool GetButtonUp(const std::string& button) const;
 
   // Mouse button 0 (left) and the pointer, in screen pixels with the origin bottom-left.
   void SetMouseButton(bool down);
