@@ -1,4 +1,5 @@
 #include "platform/audio_system.h"
+#include "platform/drawing_types.h"
 #include "platform/type_registry.h"
 
 namespace emberfall {
@@ -6,6 +7,7 @@ namespace emberfall {
 // The engine's own component types. The physics, drawing, UI and audio layers add theirs here.
 void RegisterPlatformTypes(TypeRegistry& registry) {
   RegisterAudioTypes(registry);
+  RegisterDrawingTypes(registry);
 }
 
 }  // namespace emberfall

@@ -1,0 +1,69 @@
+#include "platform/drawable.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/renderer.h"
+#include "platform/world.h"
+
+namespace emberfall {
+
+void DrawTexture(const RenderContext& context, SDL_Texture* texture, const SDL_Rect* src,
+                 const SDL_FRect& dst, float angle, bool flip_x, bool flip_y, Color tint) {
+  if (!texture || tint.a <= 0 || dst.w <= 0 || dst.h <= 0) return;
+  SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+  SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+  if (angle == 0 && !flip_x && !flip_y) {
+    SDL_RenderCopyF(context.sdl, texture, src, &dst);
+    return;
+  }
+  const int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  // SDL turns clockwise on its y-down target.
+  SDL_RenderCopyExF(context.sdl, texture, src, &dst, -angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void DrawStrip(const RenderContext& context, const StripPoint* points, int count) {
+  if (count < 2) return;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  vertices.reserve(count * 2);
+  indices.reserve((count - 1) * 6);
+  for (int i = 0; i < count; ++i) {
+    // The band's edge is square to the mean direction of the two segments at this point.
+    const Vec2 a = points[i > 0 ? i - 1 : i].pixel, b = points[i + 1 < count ? i + 1 : i].pixel;
+    Vec2 d = b - a;
+    const float len = glm::length(d);
+    d = len > 1e-6f ? d / len : Vec2(1, 0);
+    const Vec2 n = Vec2(-d.y, d.x) * std::max(points[i].half_width, 0.5f);
+    const Color c = points[i].color;
+    const SDL_Color sc{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    vertices.push_back({{points[i].pixel.x + n.x, points[i].pixel.y + n.y}, sc, {0, 0}});
+    vertices.push_back({{points[i].pixel.x - n.x, points[i].pixel.y - n.y}, sc, {0, 0}});
+    if (i > 0) {
+      const int k = 2 * i;
+      for (int v : {k - 2, k - 1, k, k - 1, k + 1, k}) indices.push_back(v);
+    }
+  }
+  SDL_RenderGeometry(context.sdl, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+Drawable::~Drawable() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void Drawable::OnAttach() {
+  if (Renderer* r = world().system<Renderer>()) r->Add(*this);
+}
+
+void Drawable::OnDetach() {
+  if (renderer_) renderer_->Remove(*this);
+}
+
+void Drawable::AddDrawFields(FieldList& f) {
+  f.Add("enabled", enabled);
+  f.Add("sortingLayer", sortingLayer);
+  f.Add("sortingOrder", sortingOrder);
+}
+
+}  // namespace emberfall

@@ -1,0 +1,55 @@
+#pragma once
+// A UI picture: a sprite stretched over its element's box (or a plain colour without a sprite),
+// optionally filled only in part: from one side ("horizontal", "vertical") or as a clock hand
+// sweeping round its middle ("radial360"), by `fillAmount` 0..1.
+
+#include <string>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/drawable.h"
+#include "platform/texture_cache.h"
+#include "platform/ui_rect.h"
+
+namespace emberfall {
+
+class Image : public Component {
+ public:
+  Sprite sprite;
+  Color color;
+  bool enabled = true;
+  /// Takes pointer presses (blocking what lies under it) while shown.
+  bool raycastTarget = true;
+  /// "none" (the whole image; `fillAmount` unused), "horizontal", "vertical" or "radial360".
+  std::string fillMethod = "none";
+  float fillAmount = 1;
+  /// Where the fill starts: "left"/"right" (horizontal), "bottom"/"top" (vertical), or the
+  /// side the hand starts pointing at (radial360: "bottom", "right", "top", "left"). "" takes
+  /// left, bottom and top respectively.
+  std::string fillOrigin;
+  bool fillClockwise = true;
+  /// Fits the sprite inside the box with its own proportions instead of stretching it.
+  bool preserveAspect = false;
+
+  void Fields(FieldList& f) override {
+    f.Add("sprite", sprite);
+    f.Add("color", color);
+    f.Add("enabled", enabled);
+    f.Add("raycastTarget", raycastTarget);
+    f.Add("fillMethod", fillMethod);
+    f.Add("fillAmount", fillAmount);
+    f.Add("fillOrigin", fillOrigin);
+    f.Add("fillClockwise", fillClockwise);
+    f.Add("preserveAspect", preserveAspect);
+  }
+
+  /// Draws into `screen` (screen pixels, origin bottom-left), colour multiplied by `tint`.
+  void DrawUi(const RenderContext& context, const UiBox& screen, Color tint);
+
+ private:
+  void DrawRadial(const RenderContext& context, const UiBox& box, SDL_Texture* texture, Color c,
+                  float amount);
+  TextureCache::Memo memo_;
+};
+
+}  // namespace emberfall

@@ -1,0 +1,52 @@
+#pragma once
+// A UI slider (health and stack bars): a value kept inside [minValue, maxValue] whenever any of
+// the three changes, shown by stretching the fill element across the normalised part of the
+// slider's box.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace emberfall {
+
+class UiRect;
+
+class Slider : public Component {
+ public:
+  /// The element stretched to show the value: the slider sets its anchors, so a `size` of
+  /// (0, 0) makes it cover exactly the filled part of its parent.
+  Handle<UiRect> fillRect;
+  /// "leftToRight", "rightToLeft", "bottomToTop" or "topToBottom".
+  std::string direction = "leftToRight";
+
+  void Fields(FieldList& f) override {
+    f.Add("minValue", min_);
+    f.Add("maxValue", max_);
+    f.Add("value", value_);
+    f.Add("fillRect", fillRect);
+    f.Add("direction", direction);
+  }
+  /// Applies the authored values: clamps and shows them.
+  void OnAttach() override;
+
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  float value() const { return value_; }
+  /// Each setter clamps the value into the range again: below the minimum it becomes the
+  /// minimum, otherwise above the maximum the maximum.
+  void set_minValue(float v);
+  void set_maxValue(float v);
+  void set_value(float v);
+  /// The value mapped from the range to 0..1; 0 when the range is empty.
+  float normalizedValue() const;
+  void set_normalizedValue(float t);
+
+ private:
+  void Refresh();
+  float min_ = 0;
+  float max_ = 1;
+  float value_ = 0;
+};
+
+}  // namespace emberfall

@@ -1,0 +1,80 @@
+#pragma once
+// Textures made for one SDL renderer: sprites rasterised from SVG at the size they are drawn and
+// strings rendered through SDL_ttf. Each is made once per key and kept while it is used; what
+// has not been drawn for ten seconds' worth of frames is freed.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace emberfall {
+
+class TextureCache {
+ public:
+  /// `renderer` must outlive the cache.
+  explicit TextureCache(SDL_Renderer* renderer);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  struct Texture {
+    SDL_Texture* texture = nullptr;  // null when it cannot be made
+    int width = 0, height = 0;       // pixels
+  };
+  /// What a drawable used last: an unchanged drawable gets the same texture back without a
+  /// lookup. Owned by the drawable; starts empty.
+  struct Memo {
+    const void* entry = nullptr;
+    uint64_t epoch = 0;
+  };
+
+  /// Sprite `name` rasterised to cover `width` x `height` pixels. SVGs keep their proportions,
+  /// so a sprite drawn stretched is rasterised big enough for its longer side and stretched by
+  /// the copy.
+  Texture Sprite(const std::string& name, int width, int height, Memo* memo = nullptr);
+  /// `text` rendered white at a font size in pixels; the colour comes from colour modulation,
+  /// so a colour change costs no render. `wrap_width` 0 breaks lines only at '\n'; `align_x`
+  /// (0 left, 0.5 centre, 1 right) aligns the lines of a text of several lines.
+  Texture Text(const std::string& text, int pixel_size, bool bold, int wrap_width, float align_x,
+               Memo* memo = nullptr);
+  /// A soft round white dot, for particles that have no sprite.
+  Texture Dot();
+  /// A 1 x 1 white texture, for solid quads drawn through textured geometry.
+  Texture White();
+
+  /// Ends a frame: frees textures unused for a while.
+  void EndFrame();
+
+  /// How many SVG rasterisations and string renders were made so far.
+  long sprite_rasters() const { return sprite_rasters_; }
+  long text_renders() const { return text_renders_; }
+  size_t texture_count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string text;                // sprite name or string
+    int a = 0, b = 0, c = 0, d = 0;  // size, or font size, bold, wrap width, alignment
+    Texture texture;
+    long last_used = 0;
+  };
+  Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
+  Texture Make(const Entry& e, bool is_text);
+  SDL_Texture* Upload(SDL_Surface* surface);
+  TTF_Font* Font(bool bold);
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+  uint64_t epoch_;  // unique among all caches; moves on whenever entries are freed, voiding memos
+  long frame_ = 0;
+  long sprite_rasters_ = 0, text_renders_ = 0;
+  bool ttf_ready_ = false;
+  TTF_Font* fonts_[2] = {nullptr, nullptr};
+  bool font_failed_[2] = {false, false};
+  Texture dot_, white_;
+};
+
+}  // namespace emberfall
