@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/input_script.h"
+#include "app/screenshots.h"
 #include "app/state_dump.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
@@ -134,10 +135,6 @@ int RunSim(const SimOptions& options) {
     std::fprintf(stderr, "emberfall-sim: --bot is not available in this build yet\n");
     return 2;
   }
-  if (!options.screenshots.empty()) {
-    std::fprintf(stderr, "emberfall-sim: --screenshot is not available in this build yet\n");
-    return 2;
-  }
   RegisterAllTypes();
   GameRandom().Seed(options.seed);
 
@@ -201,13 +198,17 @@ int RunSim(const SimOptions& options) {
     const bool loaded = options.scene_file.empty() ? world.LoadSceneNow(options.scene)
                                                     : loader.LoadSceneFile(world, options.scene_file);
     if (!loaded) status = 2;
+    Screenshots shots(options.screenshots, kFrameSeconds);
     for (long k = 0; status == 0 && k < options.frames; ++k) {
       world.input().BeginFrame();
       script.Apply(k * kFrameSeconds, world.input());
+      shots.BeforeFrame(world, k);
       world.Frame(static_cast<float>(kFrameSeconds));
       frames_done = k + 1;
       if (world.scene_load_failed()) status = 2;
+      if (!shots.AfterFrame(world, k)) status = 2;
     }
+    if (status == 0 && !shots.CheckAllTaken()) status = 2;
     if (status == 0 && !options.dump_state.empty()) {
       const std::string text = DumpState(world, frames_done).dump(2) + "\n";
       if (options.dump_state == "-") {
