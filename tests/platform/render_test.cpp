@@ -1,0 +1,370 @@
+// The world pass of the renderer on software-rendered frames: where sprites land, the drawing
+// order, tint, mirroring and turning, the camera's mappings, sprite bounds, and the caches
+// that keep unchanged sprites and texts from being made again.
+
+#include <gtest/gtest.h>
+
+#include "draw_fixture.h"
+#include "platform/camera_noise.h"
+#include "platform/line_renderer.h"
+#include "platform/renderer.h"
+#include "platform/sprite_renderer.h"
+#include "platform/text_mesh.h"
+#include "platform/texture_cache.h"
+
+namespace emberfall {
+namespace {
+
+using test::DrawTest;
+using test::Rgba;
+
+class RenderTest : public DrawTest {
+ protected:
+  SpriteRenderer* MakeSprite(const std::string& sprite, Vec3 position, int order = 0, int layer = 0) {
+    GameObject* o = world().CreateObject(sprite);
+    o->transform().set_position(position);
+    auto* s = o->Add<SpriteRenderer>();
+    s->sprite = {sprite};
+    s->sortingOrder = order;
+    s->sortingLayer = layer;
+    return s;
+  }
+};
+
+// A 200 x 100 target showing 5 units above and below the camera: 10 pixels per unit, so a
+// 1 x 1 sprite covers 10 x 10 pixels around its middle.
+struct PlacementCase {
+  const char* what;
+  Vec2 camera;
+  Vec3 sprite;
+  float scale;
+  int center_x, center_y;  // target pixels, origin top-left
+  int half;                // half the covered size, pixels
+};
+
+TEST_F(RenderTest, SpriteCoversThePixelsOfItsWorldBox) {
+  const PlacementCase cases[] = {
+      {"middle of the view", {0, 0}, {0, 0, 0}, 1, 100, 50, 5},
+      {"right and up", {0, 0}, {3, 2, 0}, 1, 130, 30, 5},
+      {"left and down", {0, 0}, {-4, -3, 0}, 1, 60, 80, 5},
+      {"camera moved", {2, -1}, {3, 2, 0}, 1, 110, 20, 5},
+      {"scaled twice", {0, 0}, {1, 1, 0}, 2, 110, 40, 10},
+      {"z does not matter", {0, 0}, {3, 2, 7}, 1, 130, 30, 5},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    MakeCamera(c.camera.x, c.camera.y, 5);
+    SpriteRenderer* s = MakeSprite("red", c.sprite);
+    s->game_object().transform().set_local_scale({c.scale, c.scale, 1});
+    Render(200, 100);
+    EXPECT_EQ(Pixel(c.center_x, c.center_y), kRed);
+    EXPECT_EQ(Pixel(c.center_x - c.half + 1, c.center_y - c.half + 1), kRed);
+    EXPECT_EQ(Pixel(c.center_x + c.half - 1, c.center_y + c.half - 1), kRed);
+    EXPECT_EQ(Pixel(c.center_x - c.half - 1, c.center_y), kBlack);
+    EXPECT_EQ(Pixel(c.center_x + c.half + 1, c.center_y), kBlack);
+    EXPECT_EQ(Pixel(c.center_x, c.center_y - c.half - 1), kBlack);
+    EXPECT_EQ(Pixel(c.center_x, c.center_y + c.half + 1), kBlack);
+  }
+}
+
+TEST_F(RenderTest, NothingIsDrawnWithoutACameraOrWhenHidden) {
+  SpriteRenderer* s = MakeSprite("red", {0, 0, 0});
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack) << "no camera";
+  MakeCamera();
+  s->enabled = false;
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack) << "disabled";
+  s->enabled = true;
+  s->game_object().SetActive(false);
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack) << "inactive";
+  s->game_object().SetActive(true);
+  world().Destroy(&s->game_object());
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack) << "destruction asked for";
+}
+
+struct OrderCase {
+  const char* what;
+  int red_layer, red_order;
+  int blue_layer, blue_order;
+  Rgba on_top;
+};
+
+TEST_F(RenderTest, OverlapsFollowLayerThenOrderThenEntry) {
+  // Red enters the scene first in every case.
+  const OrderCase cases[] = {
+      {"higher order on top", 0, 1, 0, 0, kRed},      {"lower order below", 0, -1, 0, 0, kBlue},
+      {"layer beats order", 1, -50, 0, 50, kRed},     {"lower layer below", 0, 50, 1, -50, kBlue},
+      {"a tie goes to the later", 0, 3, 0, 3, kBlue},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    MakeCamera();
+    MakeSprite("red", {0, 0, 0}, c.red_order, c.red_layer);
+    MakeSprite("blue", {0.5f, 0, 0}, c.blue_order, c.blue_layer);
+    Render(200, 100);
+    EXPECT_EQ(Pixel(103, 50), c.on_top) << "the overlap";
+    EXPECT_EQ(Pixel(97, 50), kRed) << "red alone";
+    EXPECT_EQ(Pixel(108, 50), kBlue) << "blue alone";
+  }
+}
+
+TEST_F(RenderTest, ColourTintsTheSprite) {
+  MakeCamera();
+  SpriteRenderer* s = MakeSprite("white", {0, 0, 0});
+  s->color = {0, 1, 0, 1};
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), (Rgba{0, 255, 0, 255}));
+  s->color = {1, 0, 1, 0.5f};
+  Render(200, 100);
+  const Rgba half = Pixel(100, 50);
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_EQ(half.g, 0);
+  EXPECT_NEAR(half.b, 128, 2);
+  s->color.a = 0;
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack);
+}
+
+struct MirrorCase {
+  const char* what;
+  bool flip_x;
+  Vec3 euler;  // degrees
+  Vec3 scale;
+  bool mirrored;
+};
+
+TEST_F(RenderTest, FlipsTurnsAndNegativeScalesMirror) {
+  const MirrorCase cases[] = {
+      {"as authored", false, {0, 0, 0}, {1, 1, 1}, false},
+      {"flipX", true, {0, 0, 0}, {1, 1, 1}, true},
+      {"half a turn about y", false, {0, 180, 0}, {1, 1, 1}, true},
+      {"flipX and half a turn about y", true, {0, 180, 0}, {1, 1, 1}, false},
+      {"negative x scale", false, {0, 0, 0}, {-1, 1, 1}, true},
+      {"half a turn about z also swaps the halves", false, {0, 0, 180}, {1, 1, 1}, true},
+  };
+  for (const MirrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    MakeCamera();
+    SpriteRenderer* s = MakeSprite("halves", {0, 0, 0});
+    s->flipX = c.flip_x;
+    s->game_object().transform().set_rotation(RotationEuler(c.euler));
+    s->game_object().transform().set_local_scale(c.scale);
+    Render(200, 100);
+    EXPECT_EQ(Pixel(97, 50), c.mirrored ? kBlue : kRed);
+    EXPECT_EQ(Pixel(103, 50), c.mirrored ? kRed : kBlue);
+  }
+}
+
+TEST_F(RenderTest, AQuarterTurnLaysATallSpriteOnItsSide) {
+  MakeCamera(0, 0, 1);                                // 50 pixels per unit
+  SpriteRenderer* s = MakeSprite("tall", {0, 0, 0});  // 0.2 x 1 units: 10 x 50 pixels
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 30), kWhite);
+  EXPECT_EQ(Pixel(120, 50), kBlack);
+  s->game_object().transform().set_rotation(RotationZ(90));
+  Render(200, 100);
+  EXPECT_EQ(Pixel(120, 50), kWhite);
+  EXPECT_EQ(Pixel(80, 50), kWhite);
+  EXPECT_EQ(Pixel(100, 30), kBlack);
+}
+
+TEST_F(RenderTest, BoundsAreTheWorldBoxOfTheDrawnSprite) {
+  SpriteRenderer* s = MakeSprite("tall", {2, 3, 0});
+  EXPECT_NEAR(s->local_size().x, 0.2f, 1e-5f);
+  EXPECT_NEAR(s->local_size().y, 1.0f, 1e-5f);
+  Bounds b = s->bounds();
+  EXPECT_NEAR(b.min.x, 1.9f, 1e-5f);
+  EXPECT_NEAR(b.max.y, 3.5f, 1e-5f);
+  s->game_object().transform().set_rotation(RotationZ(90));
+  s->game_object().transform().set_local_scale({2, 2, 1});
+  b = s->bounds();
+  EXPECT_NEAR(b.size().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(b.size().y, 0.4f, 1e-4f);
+  EXPECT_NEAR(b.center().x, 2.0f, 1e-4f);
+  s->size = {3, 1};
+  s->game_object().transform().set_rotation(RotationZ(0));
+  s->game_object().transform().set_local_scale({1, 1, 1});
+  EXPECT_NEAR(s->bounds().size().x, 3.0f, 1e-5f) << "an authored size overrides the SVG's";
+  s->sprite = {};
+  s->size = {0, 0};
+  EXPECT_EQ(s->bounds().size(), Vec3(0, 0, 0));
+}
+
+TEST_F(RenderTest, AMissingSpriteIsLoggedOnceAndDrawsNothing) {
+  test::LogCapture log;
+  MakeCamera();
+  MakeSprite("no_such_sprite", {0, 0, 0});
+  Render(200, 100);
+  Render(200, 100);
+  EXPECT_EQ(Pixel(100, 50), kBlack);
+  EXPECT_EQ(log.errors().size(), 1u);
+}
+
+struct MappingCase {
+  Vec2 screen;
+  float half_height;
+  Vec3 camera;
+  Vec3 world;
+  Vec3 screen_point;
+};
+
+TEST_F(RenderTest, CameraMapsWorldToScreenAndBack) {
+  const MappingCase cases[] = {
+      {{1920, 1080}, 5, {0, 0, -10}, {0, 0, 0}, {960, 540, 10}},
+      {{1920, 1080}, 5, {2, 3, -10}, {3, 3, 0}, {1068, 540, 10}},
+      {{1920, 1080}, 5, {2, 3, -10}, {2 - 960 / 108.0f, -2, 0}, {0, 0, 10}},
+      {{1280, 720}, 9, {-4, 1, -10}, {-4, 10, 5}, {640, 720, 15}},
+      {{800, 1000}, 2.5f, {0, 0, 0}, {1, -1, 0}, {600, 300, 0}},
+  };
+  for (const MappingCase& c : cases) {
+    NewWorld(false);
+    Camera* cam = MakeCamera(c.camera.x, c.camera.y, c.half_height);
+    cam->game_object().transform().set_position(c.camera);
+    const Vec3 s = cam->WorldToScreenPoint(c.world, c.screen);
+    EXPECT_NEAR(s.x, c.screen_point.x, 1e-3f);
+    EXPECT_NEAR(s.y, c.screen_point.y, 1e-3f);
+    EXPECT_NEAR(s.z, c.screen_point.z, 1e-4f);
+    const Vec3 back = cam->ScreenToWorldPoint(c.screen_point, c.screen);
+    EXPECT_NEAR(back.x, c.world.x, 1e-4f);
+    EXPECT_NEAR(back.y, c.world.y, 1e-4f);
+    EXPECT_NEAR(back.z, c.world.z, 1e-4f);
+  }
+}
+
+TEST_F(RenderTest, CameraMappingsUseTheInputScreenAndTheView) {
+  Camera* cam = MakeCamera(1, 0, 5);
+  world().input().screen_size = {200, 100};
+  EXPECT_EQ(cam->WorldToScreenPoint({1, 0, 0}), Vec3(100, 50, 10));
+  // A difference of two mapped pixel points is the pixel difference times pixels per unit.
+  const Vec3 a = cam->WorldToScreenPoint({10, 20, -10}), b = cam->WorldToScreenPoint({13, 24, -10});
+  EXPECT_NEAR(b.x - a.x, 30, 1e-3f);
+  EXPECT_NEAR(b.y - a.y, 40, 1e-3f);
+  cam->view_offset = {0.5f, 0, 0};
+  EXPECT_EQ(cam->WorldToScreenPoint({1.5f, 0, 0}), Vec3(100, 50, 10)) << "the noise moves the view";
+  EXPECT_EQ(Camera::Main(world()), cam);
+  cam->enabled = false;
+  EXPECT_EQ(Camera::Main(world()), nullptr);
+}
+
+TEST_F(RenderTest, NoiseShakesTheViewWithinItsAmplitudeAndNeverMovesTheObject) {
+  Camera* cam = MakeCamera(0, 0, 5);
+  auto* noise = cam->game_object().Add<CameraNoise>();
+  noise->amplitude = 0.2f;
+  for (int i = 0; i < 30; ++i) world().Frame(1 / 60.0f);
+  EXPECT_EQ(cam->view_offset, Vec3(0, 0, 0)) << "gain 0 is still";
+  noise->amplitudeGain = 3;
+  float largest = 0;
+  for (int i = 0; i < 120; ++i) {
+    world().Frame(1 / 60.0f);
+    largest = std::max(largest, glm::length(Vec2(cam->view_offset)));
+    EXPECT_LE(std::abs(cam->view_offset.x), 0.6f + 1e-5f);
+    EXPECT_LE(std::abs(cam->view_offset.y), 0.6f + 1e-5f);
+  }
+  EXPECT_GT(largest, 0.05f);
+  EXPECT_EQ(cam->game_object().transform().position(), Vec3(0, 0, -10));
+  noise->amplitudeGain = 0;
+  world().Frame(1 / 60.0f);
+  EXPECT_EQ(cam->view_offset, Vec3(0, 0, 0));
+}
+
+TEST_F(RenderTest, ALineIsDrawnBetweenItsPoints) {
+  MakeCamera();
+  GameObject* o = world().CreateObject("Laser");
+  o->transform().set_position({-3, 0, 0});
+  auto* line = o->Add<LineRenderer>();
+  line->startColor = line->endColor = {1, 0, 0, 1};
+  line->startWidth = line->endWidth = 0.4f;
+  line->useWorldSpace = false;
+  line->SetPosition(0, {0, 0, 0});
+  line->SetPosition(1, {6, 0, 0});
+  Render(200, 100);
+  EXPECT_EQ(Pixel(80, 50), kRed) << "from -3 to 3 in the object's space";
+  EXPECT_EQ(Pixel(125, 50), kRed);
+  EXPECT_EQ(Pixel(65, 50), kBlack);
+  EXPECT_EQ(Pixel(100, 44), kBlack) << "0.4 units wide";
+  line->useWorldSpace = true;
+  Render(200, 100);
+  EXPECT_EQ(Pixel(80, 50), kBlack) << "now from 0 to 6 in the world";
+  EXPECT_EQ(Pixel(150, 50), kRed);
+}
+
+TEST_F(RenderTest, UnchangedTextsAndSpritesAreNotMadeAgain) {
+  MakeCamera();
+  GameObject* a = world().CreateObject("A");
+  auto* text = a->Add<TextMesh>();
+  text->text = "-20";
+  GameObject* b = world().CreateObject("B");
+  b->transform().set_position({2, 0, 0});
+  auto* same = b->Add<TextMesh>();
+  same->text = "-20";
+  MakeSprite("red", {-2, 0, 0});
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.text_renders(), 1) << "two texts with the same string share one render";
+  EXPECT_EQ(cache.sprite_rasters(), 1);
+
+  for (int i = 0; i < 5; ++i) Render(200, 100);
+  EXPECT_EQ(cache.text_renders(), 1);
+  EXPECT_EQ(cache.sprite_rasters(), 1);
+
+  text->color = {1, 0, 0, 1};
+  a->transform().set_position({0, 1, 0});
+  Render(200, 100);
+  EXPECT_EQ(cache.text_renders(), 1) << "colour and place cost no render";
+  text->text = "-21";
+  Render(200, 100);
+  EXPECT_EQ(cache.text_renders(), 2);
+  text->fontSize = 20;
+  Render(200, 100);
+  EXPECT_EQ(cache.text_renders(), 3);
+  text->bold = true;
+  Render(200, 100);
+  EXPECT_EQ(cache.text_renders(), 4);
+}
+
+TEST_F(RenderTest, WorldTextSitsOnItsObjectByAlignment) {
+  MakeCamera();
+  GameObject* o = world().CreateObject("Label");
+  auto* text = o->Add<TextMesh>();
+  text->text = "MMMM";
+  text->fontSize = 20;  // 2 units: 20 pixels
+  text->alignment = "left";
+  Render(200, 100);
+  auto lit = [&](int x0, int x1) {
+    for (int x = x0; x < x1; ++x)
+      for (int y = 40; y < 60; ++y)
+        if (Pixel(x, y).r > 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(lit(100, 140));
+  EXPECT_FALSE(lit(60, 99));
+  text->alignment = "right";
+  Render(200, 100);
+  EXPECT_TRUE(lit(60, 100));
+  EXPECT_FALSE(lit(101, 140));
+  ASSERT_NE(text->DisplayText(), nullptr);
+  EXPECT_EQ(*text->DisplayText(), "MMMM");
+  text->enabled = false;
+  EXPECT_EQ(text->DisplayText(), nullptr);
+}
+
+TEST_F(RenderTest, ACaptureIsRenderedAtTheFramesDrawingOnlyWhenAskedFor) {
+  MakeCamera();
+  MakeSprite("red", {0, 0, 0});
+  world().Frame(1 / 60.0f);
+  EXPECT_EQ(renderer().capture(), nullptr) << "headless frames draw nothing by themselves";
+  renderer().RequestCapture(64, 32);
+  world().Frame(1 / 60.0f);
+  ASSERT_NE(renderer().capture(), nullptr);
+  EXPECT_EQ(renderer().capture()->w, 64);
+  EXPECT_EQ(renderer().drawn_count(), 1);
+}
+
+}  // namespace
+}  // namespace emberfall

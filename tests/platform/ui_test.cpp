@@ -1,0 +1,511 @@
+// The UI: layout and canvas scaling, image fills on rendered frames, slider ranges, buttons
+// pressed by name, by touch and by mouse, the event system's selection, and the on-screen
+// sticks driven by drags and devices.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "draw_fixture.h"
+#include "platform/button.h"
+#include "platform/canvas.h"
+#include "platform/event_system.h"
+#include "platform/image.h"
+#include "platform/joystick.h"
+#include "platform/slider.h"
+#include "platform/text.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_system.h"
+
+namespace emberfall {
+namespace {
+
+using test::ClickCounter;
+using test::DrawTest;
+using test::Rgba;
+
+// ---- layout ----
+
+struct PlaceCase {
+  const char* what;
+  Vec2 anchor_min, anchor_max, pivot, position, size;
+  UiBox expected;  // in a parent box (0, 0)-(400, 200)
+};
+
+TEST(UiRectTest, PlacesItselfByAnchorsPivotAndSize) {
+  const PlaceCase cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {{150, 75}, {250, 125}}},
+      {"top-left corner, pivot top-left",
+       {0, 1},
+       {0, 1},
+       {0, 1},
+       {10, -20},
+       {100, 50},
+       {{10, 130}, {110, 180}}},
+      {"bottom-right, moved in", {1, 0}, {1, 0}, {1, 0}, {-40, 40}, {60, 60}, {{300, 40}, {360, 100}}},
+      {"stretched over the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {{0, 0}, {400, 200}}},
+      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {{10, 5}, {390, 195}}},
+      {"the left half", {0, 0}, {0.5f, 1}, {0, 0.5f}, {0, 0}, {0, 0}, {{0, 0}, {200, 200}}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiRect r;
+    r.anchorMin = c.anchor_min, r.anchorMax = c.anchor_max, r.pivot = c.pivot;
+    r.anchoredPosition = c.position, r.size = c.size;
+    const UiBox b = r.Place({{0, 0}, {400, 200}});
+    EXPECT_EQ(b.min, c.expected.min);
+    EXPECT_EQ(b.max, c.expected.max);
+  }
+}
+
+class UiTest : public DrawTest {
+ protected:
+  UiTest() { canvas_ = MakeCanvas(); }
+
+  Canvas* MakeCanvas(const std::string& name = "Canvas") {
+    GameObject* o = world().CreateObject(name);
+    return o->Add<Canvas>();
+  }
+  GameObject* Element(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+    GameObject* o = world().CreateObject(name, parent ? parent : &canvas_->game_object());
+    auto* r = o->Add<UiRect>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->anchoredPosition = position;
+    r->size = size;
+    return o;
+  }
+  GameObject* Stretched(const std::string& name, GameObject* parent = nullptr) {
+    GameObject* o = Element(name, parent, {0, 0}, {0, 0}, {0, 0});
+    o->Get<UiRect>()->anchorMax = {1, 1};
+    return o;
+  }
+  /// A button that calls its own ClickCounter's "Count".
+  GameObject* CountingButton(const std::string& name, Vec2 anchor, Vec2 size) {
+    GameObject* o = Element(name, nullptr, anchor, {0, 0}, size);
+    o->Add<Image>();
+    o->Add<ClickCounter>();
+    auto* b = o->Add<Button>();
+    b->onClick.push_back({o, "ClickCounter.Count"});
+    return o;
+  }
+  static int Clicks(GameObject* button) { return button->Get<ClickCounter>()->clicks; }
+
+  /// One frame, after `set` has changed the input the frame sees.
+  void Step(const std::function<void(Input&)>& set = {}) {
+    world().input().BeginFrame();
+    if (set) set(world().input());
+    world().Frame(1 / 60.0f);
+  }
+  void TouchPhase(int id, Vec2 at, Touch::Phase phase) {
+    Step([&](Input& in) {
+      for (Touch& t : in.touches)
+        if (t.finger_id == id) {
+          t.position = at;
+          t.phase = phase;
+          return;
+        }
+      in.touches.push_back({id, phase, at});
+    });
+  }
+  void TouchDown(int id, Vec2 at) { TouchPhase(id, at, Touch::Phase::Began); }
+  void TouchMove(int id, Vec2 at) { TouchPhase(id, at, Touch::Phase::Moved); }
+  void TouchUp(int id, Vec2 at) { TouchPhase(id, at, Touch::Phase::Ended); }
+
+  Canvas* canvas_;
+};
+
+struct MappingCase {
+  const char* what;
+  std::string mode;
+  float match;
+  Vec2 screen;
+  Vec2 origin, scale, size;
+};
+
+TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
+  const MappingCase cases[] = {
+      {"the reference screen", "letterbox", 0.5f, {1920, 1080}, {0, 0}, {1, 1}, {1920, 1080}},
+      {"twice as large", "letterbox", 0.5f, {3840, 2160}, {0, 0}, {2, 2}, {1920, 1080}},
+      {"wider: centred across", "letterbox", 0.5f, {2400, 1080}, {240, 0}, {1, 1}, {1920, 1080}},
+      {"taller: centred down", "letterbox", 0.5f, {1920, 1440}, {0, 180}, {1, 1}, {1920, 1080}},
+      {"smaller", "letterbox", 0.5f, {1280, 720}, {0, 0}, {2 / 3.0f, 2 / 3.0f}, {1920, 1080}},
+      {"match the width", "match", 0, {2400, 1080}, {0, 0}, {1.25f, 1.25f}, {1920, 864}},
+      {"match the height", "match", 1, {2400, 1080}, {0, 0}, {1, 1}, {2400, 1080}},
+  };
+  for (const MappingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    canvas_->scaleMode = c.mode;
+    canvas_->match = c.match;
+    const Canvas::Mapping m = canvas_->MapToScreen(c.screen, {});
+    EXPECT_NEAR(m.origin.x, c.origin.x, 1e-3f);
+    EXPECT_NEAR(m.origin.y, c.origin.y, 1e-3f);
+    EXPECT_NEAR(m.scale.x, c.scale.x, 1e-5f);
+    EXPECT_NEAR(m.size.x, c.size.x, 1e-2f);
+    EXPECT_NEAR(m.size.y, c.size.y, 1e-2f);
+  }
+}
+
+TEST_F(UiTest, ChildrenFollowTheirParentsPlaceAndScale) {
+  GameObject* panel = Element("Panel", nullptr, {0, 0}, {500, 300}, {200, 100});
+  GameObject* icon = Element("Icon", panel, {0, 0}, {20, 10}, {40, 40});
+  icon->Get<UiRect>()->pivot = {0, 0};
+  std::vector<UiNode> nodes;
+  canvas_->Layout({1920, 1080}, {}, nodes);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[2].screen.min, Vec2(420, 260));  // panel's corner (400, 250) + (20, 10)
+  EXPECT_EQ(nodes[2].screen.max, Vec2(460, 300));
+
+  panel->transform().set_local_scale({2, 2, 1});  // about the panel's middle (500, 300)
+  panel->transform().set_local_position({10, 0, 0});
+  nodes.clear();
+  canvas_->Layout({1920, 1080}, {}, nodes);
+  EXPECT_EQ(nodes[1].screen.min, Vec2(310, 200));
+  EXPECT_EQ(nodes[2].screen.min, Vec2(350, 220));
+  EXPECT_EQ(nodes[2].screen.max, Vec2(430, 300));
+  EXPECT_EQ(nodes[2].scale, Vec2(2, 2));
+
+  panel->SetActive(false);
+  nodes.clear();
+  canvas_->Layout({1920, 1080}, {}, nodes);
+  EXPECT_EQ(nodes.size(), 1u) << "an inactive branch is left out";
+}
+
+// ---- image fills, rendered on a 200 x 200 canvas seen at its own size ----
+
+struct FillCase {
+  const char* what;
+  std::string method, origin;
+  bool clockwise;
+  float amount;
+  // Quadrants lit: top-left, top-right, bottom-left, bottom-right.
+  bool tl, tr, bl, br;
+};
+
+TEST_F(UiTest, ImagesFillFromTheirOriginByTheAmount) {
+  const FillCase cases[] = {
+      {"whole image", "none", "", true, 0.1f, true, true, true, true},
+      {"horizontal, under a third", "horizontal", "", true, 0.3f, true, false, true, false},
+      {"horizontal from the right", "horizontal", "right", true, 0.3f, false, true, false, true},
+      {"vertical, half", "vertical", "", true, 0.5f, false, false, true, true},
+      {"vertical from the top", "vertical", "top", true, 0.5f, true, true, false, false},
+      {"radial, a quarter", "radial360", "", true, 0.25f, false, false, true, false},
+      {"radial, half", "radial360", "", true, 0.5f, true, false, true, false},
+      {"radial, three quarters", "radial360", "", true, 0.75f, true, true, true, false},
+      {"radial, anticlockwise", "radial360", "", false, 0.25f, false, false, false, true},
+      {"radial from the top", "radial360", "top", true, 0.25f, false, true, false, false},
+      {"radial, full", "radial360", "", true, 1, true, true, true, true},
+      {"empty", "radial360", "", true, 0, false, false, false, false},
+      {"over full is full", "horizontal", "", true, 2, true, true, true, true},
+  };
+  canvas_->referenceResolution = {200, 200};
+  MakeCamera();
+  Image* image = Stretched("Fill")->Add<Image>();
+  image->sprite = {"white"};
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    image->fillMethod = c.method;
+    image->fillOrigin = c.origin;
+    image->fillClockwise = c.clockwise;
+    image->fillAmount = c.amount;
+    Render(200, 200);
+    EXPECT_EQ(Pixel(50, 50) == kWhite, c.tl) << "top-left " << Pixel(50, 50);
+    EXPECT_EQ(Pixel(150, 50) == kWhite, c.tr) << "top-right " << Pixel(150, 50);
+    EXPECT_EQ(Pixel(50, 150) == kWhite, c.bl) << "bottom-left " << Pixel(50, 150);
+    EXPECT_EQ(Pixel(150, 150) == kWhite, c.br) << "bottom-right " << Pixel(150, 150);
+  }
+}
+
+TEST_F(UiTest, ImagesWithoutASpriteAreColouredBoxesDrawnInTreeOrder) {
+  canvas_->referenceResolution = {200, 200};
+  GameObject* back = Element("Back", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 100});
+  back->Add<Image>()->color = {1, 0, 0, 1};
+  GameObject* front = Element("Front", back, {0.5f, 0.5f}, {25, 0}, {50, 50});
+  front->Add<Image>()->color = {0, 0, 1, 1};
+  Render(200, 200);
+  EXPECT_EQ(Pixel(60, 100), kRed);
+  EXPECT_EQ(Pixel(120, 100), kBlue) << "a child is drawn over its parent";
+  EXPECT_EQ(Pixel(20, 100), kBlack);
+  front->Get<Image>()->enabled = false;
+  Render(200, 200);
+  EXPECT_EQ(Pixel(120, 100), kRed);
+}
+
+// ---- sliders ----
+
+struct SliderStep {
+  char field;  // 'n' min, 'x' max, 'v' value
+  float to;
+  float value, normalized;  // after the step
+};
+
+TEST(SliderTest, KeepsItsValueInsideTheRangeWhicheverPartChanges) {
+  // From the defaults min 0, max 1, value 0.
+  const std::vector<std::vector<SliderStep>> runs = {
+      {{'x', 100, 0, 0}, {'v', 70, 70, 0.7f}, {'v', 150, 100, 1}, {'v', -5, 0, 0}},
+      {{'x', 100, 0, 0}, {'v', 80, 80, 0.8f}, {'x', 50, 50, 1}, {'n', 60, 60, 0}},
+      {{'x', 3, 0, 0}, {'n', 0, 0, 0}, {'v', 2, 2, 2 / 3.0f}, {'n', 2, 2, 0}, {'x', 7, 2, 0}},
+      {{'x', 10, 0, 0}, {'n', 5, 5, 0}, {'v', 7.5f, 7.5f, 0.5f}, {'n', 10, 10, 0}},
+  };
+  for (size_t run = 0; run < runs.size(); ++run) {
+    Slider s;
+    for (size_t i = 0; i < runs[run].size(); ++i) {
+      SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(i));
+      const SliderStep& step = runs[run][i];
+      if (step.field == 'n') s.set_minValue(step.to);
+      if (step.field == 'x') s.set_maxValue(step.to);
+      if (step.field == 'v') s.set_value(step.to);
+      EXPECT_FLOAT_EQ(s.value(), step.value);
+      EXPECT_NEAR(s.normalizedValue(), step.normalized, 1e-6f);
+    }
+  }
+}
+
+TEST_F(UiTest, SliderStretchesItsFillToTheNormalisedValue) {
+  canvas_->referenceResolution = {200, 200};
+  GameObject* bar = Element("Bar", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 50});
+  GameObject* fill = Stretched("Fill", bar);
+  fill->Add<Image>()->color = {0, 1, 0, 1};
+  auto* slider = bar->Add<Slider>();
+  slider->fillRect = fill->Get<UiRect>();
+  slider->set_maxValue(100);
+  slider->set_value(30);
+  EXPECT_FLOAT_EQ(fill->Get<UiRect>()->anchorMax.x, 0.3f);
+  Render(200, 200);
+  EXPECT_EQ(Pixel(50, 100), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(70, 100), kBlack);
+  slider->set_value(-10);
+  Render(200, 200);
+  EXPECT_EQ(Pixel(2, 100), kBlack) << "below the minimum: an empty bar";
+  slider->direction = "rightToLeft";
+  slider->set_value(50);
+  Render(200, 200);
+  EXPECT_EQ(Pixel(150, 100), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(Pixel(50, 100), kBlack);
+}
+
+// ---- buttons ----
+
+TEST_F(UiTest, APressByNameCallsTheOperationsAndSelectsTheButton) {
+  GameObject* events = world().CreateObject("EventSystem");
+  events->set_tag("Event");
+  auto* system = events->Add<EventSystem>();
+  GameObject* ult = CountingButton("BtnUlt", {0.9f, 0.1f}, {100, 100});
+  GameObject* other = CountingButton("Other", {0.1f, 0.1f}, {100, 100});
+
+  Step([](Input& in) { in.PressButton("BtnUlt"); });
+  EXPECT_EQ(Clicks(ult), 1);
+  EXPECT_EQ(Clicks(other), 0);
+  EXPECT_EQ(system->currentSelectedGameObject.get(), ult);
+  Step();
+  EXPECT_EQ(Clicks(ult), 1) << "a press lasts one frame";
+
+  Step([](Input& in) { in.PressButton("Other"); });
+  EXPECT_EQ(system->currentSelectedGameObject.get(), other);
+
+  test::LogCapture log;
+  ult->Get<Button>()->interactable = false;
+  Step([](Input& in) { in.PressButton("BtnUlt"); });
+  EXPECT_EQ(Clicks(ult), 1) << "not interactable";
+  EXPECT_EQ(system->currentSelectedGameObject.get(), other);
+  ult->Get<Button>()->interactable = true;
+  ult->SetActive(false);
+  Step([](Input& in) { in.PressButton("BtnUlt"); });
+  EXPECT_EQ(Clicks(ult), 1) << "inactive";
+  Step([](Input& in) { in.PressButton("Nobody"); });
+  EXPECT_EQ(log.lines().size(), 2u) << "both misses are logged";
+}
+
+TEST_F(UiTest, ButtonCallsReachOtherObjectsAndSkipWhatIsMissing) {
+  GameObject* receiver = world().CreateObject("Receiver");
+  auto* counter = receiver->Add<ClickCounter>();
+  GameObject* button = Element("Button", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 100});
+  auto* b = button->Add<Button>();
+  test::LogCapture log;
+  b->onClick = {{nullptr, "ClickCounter.Count"},
+                {receiver, "Nothing.Count"},
+                {receiver, "ClickCounter.Count"},
+                {receiver, "ClickCounter.Count"}};
+  EXPECT_TRUE(b->Click());
+  EXPECT_EQ(counter->clicks, 2);
+  EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST_F(UiTest, ATapClicksWhenItEndsOnTheButtonItBeganOn) {
+  GameObject* button = CountingButton("Button", {0.5f, 0.5f}, {200, 100});  // (860, 490)-(1060, 590)
+  TouchDown(0, {960, 540});
+  EXPECT_TRUE(button->Get<Button>()->pressed());
+  EXPECT_EQ(Clicks(button), 0) << "not on the way down";
+  TouchUp(0, {1000, 560});
+  EXPECT_EQ(Clicks(button), 1);
+  EXPECT_FALSE(button->Get<Button>()->pressed());
+
+  TouchDown(1, {960, 540});
+  TouchMove(1, {1500, 540});
+  TouchUp(1, {1500, 540});
+  EXPECT_EQ(Clicks(button), 1) << "let go elsewhere";
+
+  TouchDown(2, {100, 100});
+  TouchMove(2, {960, 540});
+  TouchUp(2, {960, 540});
+  EXPECT_EQ(Clicks(button), 1) << "began elsewhere";
+
+  TouchDown(3, {960, 540});
+  TouchPhase(3, {960, 540}, Touch::Phase::Canceled);
+  EXPECT_EQ(Clicks(button), 1) << "a cancelled touch";
+
+  Step([](Input& in) {
+    in.mouse_position = {900, 500};
+    in.SetMouseButton(true);
+  });
+  Step([](Input& in) { in.SetMouseButton(false); });
+  EXPECT_EQ(Clicks(button), 2) << "a mouse click";
+}
+
+TEST_F(UiTest, TheTopmostElementUnderThePointerTakesThePress) {
+  GameObject* button = CountingButton("Button", {0.5f, 0.5f}, {200, 100});
+  GameObject* label = Element("Label", button, {0.5f, 0.5f}, {0, 0}, {200, 100});
+  label->Add<Text>()->text = "Go";
+  GameObject* cover = Element("Cover", nullptr, {0.5f, 0.5f}, {50, 0}, {100, 100});  // right half
+  cover->Add<Image>();
+
+  TouchDown(0, {900, 540});
+  TouchUp(0, {900, 540});
+  EXPECT_EQ(Clicks(button), 1) << "a text that takes no presses passes them on to the button";
+
+  TouchDown(0, {1040, 540});
+  TouchUp(0, {1040, 540});
+  EXPECT_EQ(Clicks(button), 1) << "covered by a later image";
+
+  cover->Get<Image>()->raycastTarget = false;
+  TouchDown(0, {1040, 540});
+  TouchUp(0, {1040, 540});
+  EXPECT_EQ(Clicks(button), 2);
+
+  Canvas* top = MakeCanvas("Popup");
+  top->sortingOrder = 5;
+  canvas_->sortingOrder = 10;
+  Stretched("Shade", &top->game_object())->Add<Image>();
+  TouchDown(0, {900, 540});
+  TouchUp(0, {900, 540});
+  EXPECT_EQ(Clicks(button), 3) << "a canvas of a higher sorting order is on top";
+  top->sortingOrder = 20;
+  TouchDown(0, {900, 540});
+  TouchUp(0, {900, 540});
+  EXPECT_EQ(Clicks(button), 3);
+}
+
+// ---- sticks ----
+
+class StickTest : public UiTest {
+ protected:
+  StickTest() {
+    // Middle at (300, 300) of the 1920 x 1080 screen; full deflection 100 pixels away.
+    GameObject* o = Element("Stick", nullptr, {0, 0}, {300, 300}, {200, 200});
+    o->Add<Image>();
+    stick_ = o->Add<Joystick>();
+    stick_->role = "move";
+    GameObject* knob = Element("Knob", o, {0.5f, 0.5f}, {0, 0}, {80, 80});
+    knob->Add<Image>();
+    stick_->handle = knob->Get<UiRect>();
+  }
+  Vec2 Drag(Vec2 offset) {
+    TouchDown(0, {300, 300});
+    TouchMove(0, Vec2(300, 300) + offset);
+    const Vec2 v = stick_->Value();
+    TouchUp(0, Vec2(300, 300) + offset);
+    return v;
+  }
+  Joystick* stick_;
+};
+
+struct DragCase {
+  const char* what;
+  float dead_zone;
+  bool snap_x, snap_y;
+  Vec2 offset;  // pixels from the middle
+  Vec2 value;
+};
+
+TEST_F(StickTest, ADragReportsItsOffsetShapedByDeadZoneAndSnapping) {
+  const DragCase cases[] = {
+      {"half right", 0, false, false, {50, 0}, {0.5f, 0}},
+      {"up and left", 0, false, false, {-30, 40}, {-0.3f, 0.4f}},
+      {"beyond the rim: length 1", 0, false, false, {300, 400}, {0.6f, 0.8f}},
+      {"inside the dead zone", 0.6f, false, false, {30, 40}, {0, 0}},
+      {"outside the dead zone", 0.4f, false, false, {30, 40}, {0.3f, 0.4f}},
+      {"snapped, nearly right", 0, true, true, {80, 20}, {1, 0}},
+      {"snapped, diagonal", 0, true, true, {-50, 45}, {-1, 1}},
+      {"snapped, nearly down", 0, true, true, {10, -60}, {0, -1}},
+      {"only x snapped", 0, true, false, {40, 30}, {1, 0.3f}},
+      {"only y snapped", 0, false, true, {10, -60}, {0.1f, -1}},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    stick_->deadZone = c.dead_zone;
+    stick_->snapX = c.snap_x;
+    stick_->snapY = c.snap_y;
+    const Vec2 v = Drag(c.offset);
+    EXPECT_NEAR(v.x, c.value.x, 1e-4f);
+    EXPECT_NEAR(v.y, c.value.y, 1e-4f);
+    EXPECT_EQ(stick_->Value(), Vec2(0, 0)) << "let go";
+  }
+}
+
+TEST_F(StickTest, WithoutADragTheDevicesDriveIt) {
+  Step([](Input& in) { in.SetStick(StickRole::Move, {0.3f, -0.2f}); });
+  EXPECT_FLOAT_EQ(stick_->Horizontal(), 0.3f);
+  EXPECT_FLOAT_EQ(stick_->Vertical(), -0.2f);
+  EXPECT_NEAR(stick_->handle->anchoredPosition.x, 30, 1e-4f) << "the knob shows the device too";
+  EXPECT_NEAR(stick_->handle->anchoredPosition.y, -20, 1e-4f);
+
+  TouchDown(0, {300, 300});
+  TouchMove(0, {300, 250});
+  EXPECT_EQ(stick_->Value(), Vec2(0, -0.5f)) << "a drag wins over the device";
+  EXPECT_EQ(stick_->handle->anchoredPosition, Vec2(0, -50));
+  TouchUp(0, {300, 250});
+  EXPECT_EQ(stick_->Value(), Vec2(0.3f, -0.2f));
+
+  stick_->role = "fire";
+  EXPECT_EQ(stick_->Value(), Vec2(0, 0)) << "the fire stick reads the other device stick";
+  stick_->snapX = stick_->snapY = true;
+  Step([](Input& in) { in.SetStick(StickRole::Fire, {0.7f, 0.1f}); });
+  EXPECT_EQ(stick_->Value(), Vec2(1, 0)) << "device values are snapped as well";
+}
+
+TEST_F(StickTest, OnlyADragThatBeginsOnTheStickMovesIt) {
+  TouchDown(0, {800, 300});
+  TouchMove(0, {300, 300});
+  TouchMove(0, {350, 300});
+  EXPECT_FALSE(stick_->dragging());
+  EXPECT_EQ(stick_->Value(), Vec2(0, 0));
+  TouchUp(0, {350, 300});
+
+  // The knob is on top of the stick: a press on it still drags the stick.
+  TouchDown(1, {320, 300});
+  EXPECT_TRUE(stick_->dragging());
+  EXPECT_NEAR(stick_->Horizontal(), 0.2f, 1e-5f);
+  // A second finger elsewhere presses a button while the first holds the stick.
+  GameObject* button = CountingButton("Button", {0.5f, 0.5f}, {200, 100});
+  TouchDown(2, {960, 540});
+  TouchUp(2, {960, 540});
+  EXPECT_EQ(Clicks(button), 1);
+  EXPECT_TRUE(stick_->dragging());
+  stick_->game_object().SetActive(false);
+  EXPECT_FALSE(stick_->dragging()) << "deactivation lets go";
+}
+
+TEST_F(StickTest, TheMouseDragsItToo) {
+  Step([](Input& in) {
+    in.mouse_position = {310, 300};
+    in.SetMouseButton(true);
+  });
+  EXPECT_TRUE(world().system<UiSystem>()->mouse_captured());
+  Step([](Input& in) { in.mouse_position = {300, 380}; });
+  EXPECT_NEAR(stick_->Vertical(), 0.8f, 1e-5f);
+  Step([](Input& in) { in.SetMouseButton(false); });
+  EXPECT_FALSE(stick_->dragging());
+  EXPECT_FALSE(world().system<UiSystem>()->mouse_captured());
+}
+
+}  // namespace
+}  // namespace emberfall
