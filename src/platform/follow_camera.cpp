@@ -36,7 +36,7 @@ void FollowCamera::Snap() {
 
 void FollowCamera::Advance(float dt) {
   GameObject* t = target.get();
-  if (!t) return;
+  if (!t || t->destroy_requested()) return;
   if (!placed_ || damping <= 0) {
     Snap();
     return;

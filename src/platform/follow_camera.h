@@ -36,7 +36,8 @@ class FollowCamera : public Component {
   CameraNoise* noise() const;
 
   /// Moves the object towards the target by the scaled delta; called by the renderer once a
-  /// frame, after the late frame ticks. Nothing happens without a live target.
+  /// frame, after the late frame ticks. Nothing happens without a live target (one whose
+  /// destruction was asked for counts as gone).
   void Advance(float dt);
   /// Puts the object on the target now.
   void Snap();
