@@ -1,6 +1,11 @@
 #include "app/world_setup.h"
 
+#include <filesystem>
+#include <memory>
+
+#include "platform/app_paths.h"
 #include "platform/audio_system.h"
+#include "platform/physics_world.h"
 #include "platform/renderer.h"
 #include "platform/ui_system.h"
 #include "platform/world.h"
@@ -8,6 +13,11 @@
 namespace emberfall {
 
 void InstallSystems(World& world, const WorldSetup& setup) {
+  auto physics = std::make_unique<PhysicsWorld>();
+  // Layer names and the pairs of layers that do not collide; without the file all collide.
+  const std::string settings = GameDataPath() + "/physics.json";
+  if (std::filesystem::exists(settings)) physics->LoadSettings(settings);
+  world.AddSystem(std::move(physics));
   using Output = AudioSystem::Output;
   world.AddSystem(std::make_unique<AudioSystem>(setup.headless ? Output::Silent : Output::Device));
   // UI input first, so that drawing shows this frame's presses; the renderer draws headless only

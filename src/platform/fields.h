@@ -39,6 +39,14 @@ struct StructListAccess {
   void (*visit)(void* list, size_t i, class FieldList& out);
 };
 
+/// Type-erased access to a choice field: an enum whose values count from 0, authored by name.
+struct ChoiceAccess {
+  int (*get)(void* field);
+  void (*set)(void* field, int value);
+  const char* const* names;
+  int count;
+};
+
 /// One declared field: its authored name, how to read, write and copy it, and where it lives.
 struct Field {
   const char* name;
@@ -46,6 +54,7 @@ struct Field {
   void* ptr;
   const RefAccess* ref = nullptr;
   const StructListAccess* list = nullptr;
+  const ChoiceAccess* choice = nullptr;
 };
 
 class FieldList {
@@ -64,6 +73,7 @@ class FieldList {
   void Add(const char* name, std::vector<float>& v);
   void Add(const char* name, std::vector<std::string>& v);
   void Add(const char* name, std::vector<Sprite>& v);
+  void Add(const char* name, std::vector<Vec2>& v);
   void Add(const char* name, Handle<GameObject>& v);
   void Add(const char* name, std::vector<Handle<GameObject>>& v);
 
@@ -97,6 +107,15 @@ class FieldList {
         [](void* r) -> void* { return dynamic_cast<T*>(static_cast<Record*>(r)); }};
     AddRef(name, &v, &access, false, true);
   }
+  /// An enum authored as one of `names`, the name of value i being names[i]:
+  /// `f.AddChoice("bodyType", type_, kBodyTypeNames)` reads "bodyType": "static".
+  template <class E, size_t N>
+  void AddChoice(const char* name, E& v, const char* const (&names)[N]) {
+    static const ChoiceAccess access = {[](void* f) { return static_cast<int>(*static_cast<E*>(f)); },
+                                        [](void* f, int i) { *static_cast<E*>(f) = static_cast<E>(i); }, names,
+                                        static_cast<int>(N)};
+    AddChoiceField(name, &v, &access);
+  }
   /// A list of plain structs that declare `void Fields(FieldList&)` themselves.
   template <class S>
   void AddStructs(const char* name, std::vector<S>& v) {
@@ -115,6 +134,7 @@ class FieldList {
  private:
   void AddRef(const char* name, void* field, const RefAccess* access, bool list, bool record);
   void AddStructList(const char* name, void* list, const StructListAccess* access);
+  void AddChoiceField(const char* name, void* field, const ChoiceAccess* access);
 
   std::vector<Field> fields_;
 };

@@ -1,4 +1,6 @@
 #include "platform/audio_system.h"
+#include "platform/body.h"
+#include "platform/collider.h"
 #include "platform/drawing_types.h"
 #include "platform/type_registry.h"
 
@@ -8,6 +10,10 @@ namespace emberfall {
 void RegisterPlatformTypes(TypeRegistry& registry) {
   RegisterAudioTypes(registry);
   RegisterDrawingTypes(registry);
+  registry.Register<Body>("Body");
+  registry.Register<BoxCollider>("BoxCollider");
+  registry.Register<CircleCollider>("CircleCollider");
+  registry.Register<PolygonCollider>("PolygonCollider");
 }
 
 }  // namespace emberfall

@@ -16,8 +16,21 @@ namespace emberfall {
 
 class Record;
 
-/// Hooks a behaviour type overrides; the world visits only those.
-enum HookBits : unsigned { kHookFrame = 1, kHookPhysics = 2, kHookLate = 4 };
+/// Hooks a behaviour type overrides; the world visits only those (the physics layer likewise
+/// calls only the contact hooks a type overrides).
+enum HookBits : unsigned {
+  kHookFrame = 1,
+  kHookPhysics = 2,
+  kHookLate = 4,
+  kHookTriggerEnter = 8,
+  kHookTriggerStay = 16,
+  kHookTriggerExit = 32,
+  kHookCollisionEnter = 64,
+  kHookCollisionStay = 128,
+  kHookCollisionExit = 256,
+  kContactHooks = kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter |
+                  kHookCollisionStay | kHookCollisionExit,
+};
 
 struct TypeInfo {
   std::string name;
@@ -45,9 +58,17 @@ class TypeRegistry {
     TypeInfo& info = Insert(std::move(name), [] { return std::unique_ptr<Component>(new T()); });
     if constexpr (std::is_base_of_v<Behaviour, T>) {
       info.is_behaviour = true;
-      info.hooks = (std::is_same_v<decltype(&T::OnFrame), void (Behaviour::*)()> ? 0u : kHookFrame) |
-                   (std::is_same_v<decltype(&T::OnPhysics), void (Behaviour::*)()> ? 0u : kHookPhysics) |
-                   (std::is_same_v<decltype(&T::OnLateFrame), void (Behaviour::*)()> ? 0u : kHookLate);
+      using Tick = void (Behaviour::*)();
+      using Contact = void (Behaviour::*)(Collider&);
+      info.hooks = (std::is_same_v<decltype(&T::OnFrame), Tick> ? 0u : kHookFrame) |
+                   (std::is_same_v<decltype(&T::OnPhysics), Tick> ? 0u : kHookPhysics) |
+                   (std::is_same_v<decltype(&T::OnLateFrame), Tick> ? 0u : kHookLate) |
+                   (std::is_same_v<decltype(&T::OnTriggerEnter), Contact> ? 0u : kHookTriggerEnter) |
+                   (std::is_same_v<decltype(&T::OnTriggerStay), Contact> ? 0u : kHookTriggerStay) |
+                   (std::is_same_v<decltype(&T::OnTriggerExit), Contact> ? 0u : kHookTriggerExit) |
+                   (std::is_same_v<decltype(&T::OnCollisionEnter), Contact> ? 0u : kHookCollisionEnter) |
+                   (std::is_same_v<decltype(&T::OnCollisionStay), Contact> ? 0u : kHookCollisionStay) |
+                   (std::is_same_v<decltype(&T::OnCollisionExit), Contact> ? 0u : kHookCollisionExit);
     }
     Bind(typeid(T).name(), info);
     return info;

@@ -1,0 +1,804 @@
+// The physics layer: bodies, colliders, contact dispatch, move-to, forces, ray casts and layers.
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/type_setup.h"
+#include "platform/body.h"
+#include "platform/collider.h"
+#include "platform/data_loader.h"
+#include "platform/log.h"
+#include "platform/physics_world.h"
+#include "platform/world.h"
+
+namespace emberfall {
+namespace {
+
+/// Every hook a probe saw, as "object hook other" (the other collider's object), in order.
+std::vector<std::string> g_log;
+
+void Note(const Behaviour& b, const char* hook, const Collider* other = nullptr) {
+  std::string line = b.game_object().name() + " " + hook;
+  if (other) line += " " + other->game_object().name();
+  g_log.push_back(line);
+}
+
+size_t Count(const std::string& line) {
+  return std::count(g_log.begin(), g_log.end(), line);
+}
+
+size_t CountPrefix(const std::string& prefix) {
+  return std::count_if(g_log.begin(), g_log.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+/// Records its contacts.
+class ContactProbe : public Behaviour {
+ public:
+  void OnTriggerEnter(Collider& other) override { Note(*this, "TriggerEnter", &other); }
+  void OnTriggerStay(Collider& other) override { Note(*this, "TriggerStay", &other); }
+  void OnTriggerExit(Collider& other) override { Note(*this, "TriggerExit", &other); }
+  void OnCollisionEnter(Collider& other) override { Note(*this, "CollisionEnter", &other); }
+  void OnCollisionStay(Collider& other) override { Note(*this, "CollisionStay", &other); }
+  void OnCollisionExit(Collider& other) override { Note(*this, "CollisionExit", &other); }
+};
+
+/// Records the frame's hooks as well, for the frame order.
+class FrameProbe : public Behaviour {
+ public:
+  void OnPhysics() override { Note(*this, "Physics"); }
+  void OnFrame() override { Note(*this, "Frame"); }
+  void OnLateFrame() override { Note(*this, "Late"); }
+  void OnTriggerEnter(Collider& other) override { Note(*this, "TriggerEnter", &other); }
+  void OnTriggerStay(Collider& other) override { Note(*this, "TriggerStay", &other); }
+};
+
+/// Hurts whatever carries a Health on every step of overlap, as lava does.
+class Health : public Behaviour {
+ public:
+  int health = 100;
+};
+class Lava : public Behaviour {
+ public:
+  int damage = 7;
+  void OnTriggerStay(Collider& other) override {
+    if (auto* h = other.game_object().Get<Health>()) h->health -= damage;
+  }
+};
+
+/// Bursts on the first thing it enters: counts the hit and destroys its own object.
+class Bullet : public Behaviour {
+ public:
+  void OnTriggerEnter(Collider& other) override {
+    Note(*this, "Hit", &other);
+    world().Destroy(&game_object());
+  }
+};
+
+void RegisterTestTypes() {
+  static const bool done = [] {
+    RegisterAllTypes();
+    TypeRegistry& r = TypeRegistry::Get();
+    r.Register<ContactProbe>("TestContactProbe");
+    r.Register<FrameProbe>("TestFrameProbe");
+    r.Register<Health>("TestHealth");
+    r.Register<Lava>("TestLava");
+    r.Register<Bullet>("TestBullet");
+    return true;
+  }();
+  (void)done;
+}
+
+enum class Kind { None, Dynamic, Kinematic, Static };  // None: a collider without a body
+
+class PhysicsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTypes();
+    g_log.clear();
+    physics_ = world_.AddSystem(std::make_unique<PhysicsWorld>());
+  }
+
+  GameObject* Object(const char* name, Vec2 at, Kind kind = Kind::None, GameObject* parent = nullptr) {
+    GameObject* o = world_.CreateObject(name, parent);
+    o->transform().set_position({at.x, at.y, 0});
+    if (kind != Kind::None) {
+      Body* b = o->Add<Body>();
+      b->set_body_type(kind == Kind::Dynamic     ? BodyType::Dynamic
+                       : kind == Kind::Kinematic ? BodyType::Kinematic
+                                                 : BodyType::Static);
+    }
+    return o;
+  }
+  BoxCollider* AddBox(GameObject* o, Vec2 size, bool trigger) {
+    auto* c = o->Add<BoxCollider>();
+    c->set_size(size);
+    c->set_is_trigger(trigger);
+    return c;
+  }
+  CircleCollider* AddCircle(GameObject* o, float radius, bool trigger) {
+    auto* c = o->Add<CircleCollider>();
+    c->set_radius(radius);
+    c->set_is_trigger(trigger);
+    return c;
+  }
+  /// Frames of exactly one fixed step each.
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) world_.Frame(world_.clock().fixed_delta);
+  }
+
+  World world_;
+  PhysicsWorld* physics_ = nullptr;
+};
+
+// ---- which pairs meet, and how ----
+
+struct PairCase {
+  Kind a, b;
+  bool a_trigger, b_trigger;
+  const char* expect;  // "Trigger", "Collision" or "" (no contact)
+};
+
+void PrintTo(Kind k, std::ostream* os) {
+  const char* names[] = {"NoBody", "Dynamic", "Kinematic", "Static"};
+  *os << names[static_cast<int>(k)];
+}
+void PrintTo(const PairCase& c, std::ostream* os) {
+  PrintTo(c.a, os);
+  *os << (c.a_trigger ? "Trigger" : "Solid") << "_";
+  PrintTo(c.b, os);
+  *os << (c.b_trigger ? "Trigger" : "Solid");
+}
+
+class PairTable : public PhysicsTest, public testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairTable, GivesTheCallbacksOfItsKindToBothSides) {
+  const PairCase& c = GetParam();
+  GameObject* a = Object("A", {0, 0}, c.a);
+  AddBox(a, {1, 1}, c.a_trigger);
+  a->Add<ContactProbe>();
+  GameObject* b = Object("B", {0.5f, 0}, c.b);
+  AddBox(b, {1, 1}, c.b_trigger);
+  b->Add<ContactProbe>();
+  Steps(1);
+  const std::string kind = c.expect;
+  if (kind.empty()) {
+    EXPECT_TRUE(g_log.empty()) << g_log.front();
+    return;
+  }
+  const std::string other = kind == "Trigger" ? "Collision" : "Trigger";
+  EXPECT_EQ(Count("A " + kind + "Enter B"), 1u);
+  EXPECT_EQ(Count("B " + kind + "Enter A"), 1u);
+  EXPECT_EQ(Count("A " + kind + "Stay B"), 1u);
+  EXPECT_EQ(Count("B " + kind + "Stay A"), 1u);
+  EXPECT_EQ(CountPrefix("A " + other), 0u);
+  EXPECT_EQ(CountPrefix("B " + other), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PairTable,
+                         testing::Values(PairCase{Kind::Dynamic, Kind::Dynamic, false, false, "Collision"},
+                                         PairCase{Kind::Dynamic, Kind::Dynamic, true, false, "Trigger"},
+                                         PairCase{Kind::Dynamic, Kind::Dynamic, true, true, "Trigger"},
+                                         PairCase{Kind::Dynamic, Kind::Kinematic, false, false, "Collision"},
+                                         PairCase{Kind::Dynamic, Kind::Kinematic, false, true, "Trigger"},
+                                         PairCase{Kind::Dynamic, Kind::Static, false, false, "Collision"},
+                                         PairCase{Kind::Dynamic, Kind::Static, false, true, "Trigger"},
+                                         PairCase{Kind::Dynamic, Kind::None, false, false, "Collision"},
+                                         PairCase{Kind::Dynamic, Kind::None, true, true, "Trigger"},
+                                         PairCase{Kind::Kinematic, Kind::Kinematic, true, true, ""},
+                                         PairCase{Kind::Kinematic, Kind::Static, false, true, ""},
+                                         PairCase{Kind::Kinematic, Kind::None, true, false, ""},
+                                         PairCase{Kind::Static, Kind::None, true, true, ""},
+                                         PairCase{Kind::None, Kind::None, false, true, ""}));
+
+// ---- entry, stay, exit ----
+
+TEST_F(PhysicsTest, EntryOnceStayEveryStepExitOnce) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  zone->Add<ContactProbe>();
+  GameObject* ball = Object("Ball", {10, 0}, Kind::Dynamic);
+  AddCircle(ball, 0.25f, false);
+  ball->Add<ContactProbe>();
+  Steps(2);
+  EXPECT_TRUE(g_log.empty());
+
+  ball->Get<Body>()->SetPosition({0, 0});
+  Steps(5);
+  EXPECT_EQ(Count("Zone TriggerEnter Ball"), 1u);
+  EXPECT_EQ(Count("Ball TriggerEnter Zone"), 1u);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 5u);
+  EXPECT_EQ(Count("Ball TriggerStay Zone"), 5u);
+  EXPECT_EQ(CountPrefix("Zone TriggerExit"), 0u);
+  // The entry comes before the stay of the same step.
+  EXPECT_EQ(g_log[0], "Zone TriggerEnter Ball");
+
+  ball->Get<Body>()->SetPosition({10, 0});
+  Steps(3);
+  EXPECT_EQ(Count("Zone TriggerExit Ball"), 1u);
+  EXPECT_EQ(Count("Ball TriggerExit Zone"), 1u);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 5u);
+  EXPECT_EQ(Count("Zone TriggerEnter Ball"), 1u);
+}
+
+TEST_F(PhysicsTest, TriggerStayThatHurtsDoesSoOnEveryStepOfOverlap) {
+  GameObject* lava = Object("Lava", {0, 0});
+  AddBox(lava, {4, 4}, true);
+  lava->Add<Lava>();
+  GameObject* player = Object("Player", {0, 0}, Kind::Dynamic);
+  AddCircle(player, 0.5f, false);
+  Health* health = player->Add<Health>();
+  const int n = 13;
+  Steps(n);
+  EXPECT_EQ(health->health, 100 - n * 7);
+  player->Get<Body>()->SetPosition({20, 0});
+  Steps(4);
+  EXPECT_EQ(health->health, 100 - n * 7);
+}
+
+TEST_F(PhysicsTest, SolidsReportCollisionsUntilTheyPart) {
+  GameObject* wall = Object("Wall", {0, 0});
+  AddBox(wall, {1, 4}, false);
+  wall->Add<ContactProbe>();
+  GameObject* ball = Object("Ball", {-2, 0}, Kind::Dynamic);
+  AddCircle(ball, 0.5f, false);
+  ball->Add<ContactProbe>();
+  ball->Get<Body>()->set_velocity({10, 0});
+  Steps(20);
+  EXPECT_EQ(Count("Ball CollisionEnter Wall"), 1u);
+  EXPECT_EQ(Count("Wall CollisionEnter Ball"), 1u);
+  EXPECT_GE(Count("Ball CollisionStay Wall"), 1u);
+  // Stopped by the wall, not through it.
+  EXPECT_LT(ball->transform().position().x, -0.9f);
+  ball->Get<Body>()->set_velocity({-10, 0});
+  Steps(20);
+  EXPECT_EQ(Count("Ball CollisionExit Wall"), 1u);
+  EXPECT_EQ(Count("Wall CollisionExit Ball"), 1u);
+}
+
+// ---- moving bodies ----
+
+TEST_F(PhysicsTest, MoveToReachesItsTargetInOneStepAndReportsWhatItCrossed) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {0.4f, 0.4f}, true);
+  zone->Add<ContactProbe>();
+  GameObject* mover = Object("Mover", {-0.9f, 0}, Kind::Dynamic);
+  AddCircle(mover, 0.1f, false);
+  mover->Add<ContactProbe>();
+  Body* body = mover->Get<Body>();
+  body->set_linear_drag(5);  // suspended for the move
+  Steps(1);
+
+  body->MoveTo({0.9f, 0});
+  Steps(1);
+  EXPECT_NEAR(body->position().x, 0.9f, 1e-4f);
+  EXPECT_NEAR(body->position().y, 0.0f, 1e-4f);
+  EXPECT_NEAR(mover->transform().position().x, 0.9f, 1e-4f);
+  EXPECT_EQ(body->velocity(), Vec2(0, 0));
+  EXPECT_FLOAT_EQ(body->linear_drag(), 5);
+  EXPECT_EQ(Count("Zone TriggerEnter Mover"), 1u);
+  EXPECT_EQ(Count("Zone TriggerExit Mover"), 1u);
+  EXPECT_EQ(Count("Mover TriggerEnter Zone"), 1u);
+  EXPECT_EQ(Count("Mover TriggerExit Zone"), 1u);
+  EXPECT_EQ(CountPrefix("Zone TriggerStay"), 0u);
+
+  // It stays where it was moved.
+  Steps(3);
+  EXPECT_NEAR(body->position().x, 0.9f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, MoveToIntoATriggerEntersIt) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {1, 1}, true);
+  zone->Add<ContactProbe>();
+  GameObject* mover = Object("Mover", {-1.5f, 0}, Kind::Dynamic);
+  AddCircle(mover, 0.1f, false);
+  Steps(1);
+  mover->Get<Body>()->MoveTo({0, 0});
+  Steps(2);
+  EXPECT_EQ(Count("Zone TriggerEnter Mover"), 1u);
+  EXPECT_EQ(CountPrefix("Zone TriggerExit"), 0u);
+  EXPECT_GE(Count("Zone TriggerStay Mover"), 1u);
+}
+
+TEST_F(PhysicsTest, MoveToIsStoppedByAWall) {
+  GameObject* wall = Object("Wall", {0, 0});
+  AddBox(wall, {0.5f, 4}, false);
+  GameObject* mover = Object("Mover", {-1, 0}, Kind::Dynamic);
+  AddCircle(mover, 0.2f, false);
+  mover->Add<ContactProbe>();
+  Steps(1);
+  mover->Get<Body>()->MoveTo({1, 0});
+  Steps(2);
+  EXPECT_LT(mover->Get<Body>()->position().x, -0.4f);
+  EXPECT_EQ(Count("Mover CollisionEnter Wall"), 1u);
+}
+
+TEST_F(PhysicsTest, AnImpulseChangesTheVelocityByImpulseOverMass) {
+  GameObject* o = Object("Ball", {0, 0}, Kind::Dynamic);
+  AddCircle(o, 0.5f, false);
+  Body* body = o->Get<Body>();
+  body->set_mass(2);
+  body->AddImpulse({4, -2});
+  EXPECT_NEAR(body->velocity().x, 2, 1e-5f);
+  EXPECT_NEAR(body->velocity().y, -1, 1e-5f);
+  Steps(1);  // the colliders built at the step do not change the mass
+  body->set_velocity({0, 0});
+  body->AddImpulse({4, 0});
+  EXPECT_NEAR(body->velocity().x, 2, 1e-5f);
+
+  body->set_velocity({0, 0});
+  body->SetRotation(90);
+  body->AddRelativeImpulse({4, 0});  // the body's x axis points along world +y
+  EXPECT_NEAR(body->velocity().x, 0, 1e-5f);
+  EXPECT_NEAR(body->velocity().y, 2, 1e-5f);
+}
+
+TEST_F(PhysicsTest, AnImpulseRightAfterSpawningMovesABodyWithoutColliders) {
+  GameObject* o = Object("Shot", {0, 0}, Kind::Dynamic);
+  o->Get<Body>()->set_mass(0.5f);
+  o->Get<Body>()->AddImpulse({1, 0});
+  EXPECT_NEAR(o->Get<Body>()->velocity().x, 2, 1e-5f);
+  Steps(1);
+  EXPECT_NEAR(o->transform().position().x, 2 * 0.02f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ForcesLastOneStep) {
+  GameObject* o = Object("Ball", {0, 0}, Kind::Dynamic);
+  AddCircle(o, 0.5f, false);
+  Body* body = o->Get<Body>();
+  body->set_mass(2);
+  body->AddForce({10, 0});
+  Steps(1);
+  EXPECT_NEAR(body->velocity().x, 10 / 2.0f * 0.02f, 1e-5f);
+  Steps(1);
+  EXPECT_NEAR(body->velocity().x, 10 / 2.0f * 0.02f, 1e-5f);
+
+  body->set_velocity({0, 0});
+  body->SetRotation(180);
+  body->AddRelativeForce({10, 0});
+  Steps(1);
+  EXPECT_NEAR(body->velocity().x, -0.1f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, BodiesFollowTransformsMovedByGameCode) {
+  GameObject* rig = Object("Rig", {0, 0});
+  GameObject* enemy = Object("Enemy", {0, 0}, Kind::Dynamic, rig);
+  AddCircle(enemy, 0.5f, false);
+  Steps(1);
+  enemy->transform().set_position({3, 4, 0});
+  Steps(1);
+  EXPECT_NEAR(enemy->Get<Body>()->position().x, 3, 1e-5f);
+  EXPECT_NEAR(enemy->Get<Body>()->position().y, 4, 1e-5f);
+  // The parent moves: the child's body goes with it.
+  rig->transform().set_position({10, 0, 0});
+  Steps(1);
+  EXPECT_NEAR(enemy->Get<Body>()->position().x, 13, 1e-5f);
+  EXPECT_NEAR(enemy->transform().position().x, 13, 1e-5f);
+  // A turn through the transform turns the body.
+  enemy->transform().set_rotation(RotationZ(30));
+  Steps(1);
+  EXPECT_NEAR(enemy->Get<Body>()->rotation(), 30, 1e-3f);
+}
+
+TEST_F(PhysicsTest, MovingBodiesWriteTheirPoseBack) {
+  GameObject* o = Object("Ball", {1, 2}, Kind::Dynamic);
+  o->transform().set_position({1, 2, 5});
+  AddCircle(o, 0.5f, false);
+  Body* body = o->Get<Body>();
+  body->set_velocity({5, 0});
+  body->set_angular_velocity(90);
+  Steps(10);
+  EXPECT_NEAR(o->transform().position().x, 1 + 5 * 0.2f, 1e-4f);
+  EXPECT_FLOAT_EQ(o->transform().position().z, 5);  // z stays
+  EXPECT_NEAR(ZDegrees(o->transform().rotation()), body->rotation(), 1e-3f);
+  EXPECT_GT(body->rotation(), 10);
+}
+
+TEST_F(PhysicsTest, NothingStepsAtTimeScaleZero) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  zone->Add<ContactProbe>();
+  GameObject* ball = Object("Ball", {0, 0}, Kind::Dynamic);
+  AddCircle(ball, 0.25f, false);
+  ball->Get<Body>()->set_velocity({1, 0});
+  world_.clock().time_scale = 0;
+  Steps(5);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_FLOAT_EQ(ball->transform().position().x, 0);
+}
+
+// ---- children, scale and shapes ----
+
+TEST_F(PhysicsTest, AChildColliderRidesTheRootBodyAndBothObjectsHearIt) {
+  GameObject* root = Object("Shot", {-5, 0}, Kind::Dynamic);
+  root->Add<ContactProbe>();
+  GameObject* child = Object("ShotTrigger", {0, 0}, Kind::None, root);
+  child->transform().set_local_position({0, 0, 0});
+  child->set_tag("PlayerBullet");
+  CircleCollider* trigger = AddCircle(child, 0.2f, true);
+  child->Add<ContactProbe>();
+  GameObject* enemy = Object("Enemy", {0, 0});
+  AddBox(enemy, {1, 1}, false);
+  enemy->Add<ContactProbe>();
+  Steps(1);
+  EXPECT_EQ(trigger->attached_body(), root->Get<Body>());
+  EXPECT_EQ(&trigger->body_object(), root);
+  root->Get<Body>()->SetPosition({0, 0});
+  Steps(1);
+  EXPECT_EQ(Count("ShotTrigger TriggerEnter Enemy"), 1u);
+  EXPECT_EQ(Count("Shot TriggerEnter Enemy"), 1u);
+  EXPECT_EQ(Count("Enemy TriggerEnter ShotTrigger"), 1u);
+}
+
+TEST_F(PhysicsTest, AColliderAddedBeforeItsBodyMovesOntoIt) {
+  GameObject* o = Object("Late", {0, 0});
+  CircleCollider* c = AddCircle(o, 0.5f, false);
+  Steps(1);
+  EXPECT_EQ(c->attached_body(), nullptr);
+  ASSERT_NE(c->fixture(), nullptr);
+  EXPECT_EQ(c->fixture()->GetBody()->GetType(), b2_staticBody);
+  Body* body = o->Add<Body>();
+  Steps(1);
+  EXPECT_EQ(c->attached_body(), body);
+  EXPECT_EQ(c->fixture()->GetBody(), body->b2body());
+  EXPECT_NEAR(body->b2body()->GetMass(), 1, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ShapesTakeTheScaleTheirObjectHasWhenTheyAreBuilt) {
+  GameObject* player = Object("Player", {0, 0}, Kind::Dynamic);
+  GameObject* field = Object("Field", {0, 0}, Kind::None, player);
+  CircleCollider* c = AddCircle(field, 0.5f, true);
+  c->set_enabled(false);
+  Steps(1);
+  EXPECT_EQ(c->fixture(), nullptr);
+  // Enabled first, scaled afterwards in the same frame: the step builds it at the new scale.
+  c->set_enabled(true);
+  field->transform().set_local_scale({4, 4, 4});
+  Steps(1);
+  ASSERT_NE(c->fixture(), nullptr);
+  EXPECT_FLOAT_EQ(c->fixture()->GetShape()->m_radius, 2);
+}
+
+TEST_F(PhysicsTest, OffsetsAndRotationsPlaceShapesInTheWorld) {
+  GameObject* root = Object("Root", {2, 0}, Kind::Dynamic);
+  root->transform().set_rotation(RotationZ(90));
+  GameObject* arm = Object("Arm", {0, 0}, Kind::None, root);
+  arm->transform().set_local_position({1, 0, 0});  // world (2, 1)
+  BoxCollider* box = AddBox(arm, {0.2f, 0.2f}, true);
+  box->set_offset({0.5f, 0});  // world (2, 1.5)
+  Steps(1);
+  ASSERT_NE(box->fixture(), nullptr);
+  EXPECT_TRUE(box->fixture()->TestPoint(b2Vec2(2, 1.5f)));
+  EXPECT_FALSE(box->fixture()->TestPoint(b2Vec2(2.5f, 1)));
+}
+
+TEST_F(PhysicsTest, PolygonsAreTheirPointsAndBadOnesAreRefused) {
+  std::vector<std::string> warnings;
+  LogSink previous = SetLogSink([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Warning) warnings.emplace_back(text);
+  });
+  GameObject* o = Object("Tri", {0, 0});
+  auto* poly = o->Add<PolygonCollider>();
+  poly->set_points({{0, 0}, {2, 0}, {0, 2}});
+  GameObject* bad = Object("Line", {5, 0});
+  auto* line = bad->Add<PolygonCollider>();
+  line->set_points({{0, 0}, {1, 0}, {2, 0}});
+  Steps(1);
+  SetLogSink(previous);
+  ASSERT_NE(poly->fixture(), nullptr);
+  EXPECT_TRUE(poly->fixture()->TestPoint(b2Vec2(0.5f, 0.5f)));
+  EXPECT_FALSE(poly->fixture()->TestPoint(b2Vec2(1.5f, 1.5f)));
+  EXPECT_EQ(line->fixture(), nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Line: PolygonCollider"), std::string::npos);
+}
+
+// ---- what a dispatch may and may not reach ----
+
+TEST_F(PhysicsTest, ABulletThatBurstsOnItsFirstEnemyReachesNoSecond) {
+  for (const char* name : {"Enemy1", "Enemy2"}) {
+    GameObject* e = Object(name, {0, 0}, Kind::Dynamic);
+    e->set_tag("Enemy");
+    AddBox(e, {1, 1}, false);
+    e->Add<ContactProbe>();
+  }
+  GameObject* shot = Object("Shot", {0, 0}, Kind::Dynamic);
+  GameObject* tip = Object("Tip", {0, 0}, Kind::None, shot);
+  AddCircle(tip, 0.3f, true);
+  tip->Add<Bullet>();
+  Steps(1);
+  EXPECT_EQ(CountPrefix("Tip Hit"), 1u);
+  // The enemy it hit hears of it; the other one does not.
+  EXPECT_EQ(Count("Enemy1 TriggerEnter Tip") + Count("Enemy2 TriggerEnter Tip"), 1u);
+  EXPECT_EQ(CountPrefix("Enemy1 TriggerStay Tip") + CountPrefix("Enemy2 TriggerStay Tip"), 0u);
+  Steps(2);
+  EXPECT_EQ(CountPrefix("Tip Hit"), 1u);
+}
+
+TEST_F(PhysicsTest, TwoBulletsThatDestroyEachOtherBothBurst) {
+  GameObject* a = Object("Blue", {0, 0}, Kind::Dynamic);
+  AddCircle(a, 0.3f, true);
+  a->Add<Bullet>();
+  GameObject* b = Object("EnemyShot", {0.2f, 0}, Kind::Dynamic);
+  AddCircle(b, 0.3f, true);
+  b->Add<Bullet>();
+  Steps(1);
+  EXPECT_EQ(Count("Blue Hit EnemyShot"), 1u);
+  EXPECT_EQ(Count("EnemyShot Hit Blue"), 1u);
+}
+
+TEST_F(PhysicsTest, SpawningInsideATriggerGivesAnEntryAtTheNextStep) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  zone->Add<ContactProbe>();
+  GameObject* original = Object("Pickup", {50, 50}, Kind::Dynamic);
+  AddCircle(original, 0.25f, false);
+  Steps(1);
+  GameObject* copy = world_.Spawn(*original, {0.5f, 0, 0}, RotationZ(0));
+  copy->set_name("Copy");
+  EXPECT_TRUE(g_log.empty());
+  Steps(1);
+  EXPECT_EQ(Count("Zone TriggerEnter Copy"), 1u);
+  EXPECT_NEAR(copy->Get<Body>()->position().x, 0.5f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, EnablingACircleColliderThatOverlapsGivesAnEntry) {
+  GameObject* enemy = Object("Enemy", {0, 0}, Kind::Dynamic);
+  AddBox(enemy, {1, 1}, false);
+  enemy->Add<ContactProbe>();
+  GameObject* field = Object("Field", {0, 0});
+  CircleCollider* c = AddCircle(field, 1, true);
+  field->Add<ContactProbe>();
+  c->set_enabled(false);
+  Steps(3);
+  EXPECT_TRUE(g_log.empty());
+  c->set_enabled(true);
+  Steps(1);
+  EXPECT_EQ(Count("Field TriggerEnter Enemy"), 1u);
+  EXPECT_EQ(Count("Enemy TriggerEnter Field"), 1u);
+  // Off again ends the contact silently; on again enters anew.
+  c->set_enabled(false);
+  Steps(2);
+  EXPECT_EQ(CountPrefix("Field TriggerExit"), 0u);
+  EXPECT_EQ(CountPrefix("Enemy TriggerExit"), 0u);
+  c->set_enabled(true);
+  Steps(1);
+  EXPECT_EQ(Count("Field TriggerEnter Enemy"), 2u);
+}
+
+TEST_F(PhysicsTest, DeactivationAndDestructionEndContactsSilently) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  zone->Add<ContactProbe>();
+  GameObject* ball = Object("Ball", {0, 0}, Kind::Dynamic);
+  AddCircle(ball, 0.25f, false);
+  ball->Add<ContactProbe>();
+  Steps(2);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 2u);
+
+  ball->SetActive(false);
+  Steps(2);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 2u);
+  EXPECT_EQ(CountPrefix("Zone TriggerExit"), 0u);
+  EXPECT_EQ(CountPrefix("Ball TriggerExit"), 0u);
+
+  ball->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(Count("Zone TriggerEnter Ball"), 2u);
+  EXPECT_EQ(Count("Ball TriggerEnter Zone"), 2u);
+
+  world_.Destroy(ball);
+  Steps(2);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 3u);
+  EXPECT_EQ(CountPrefix("Zone TriggerExit"), 0u);
+}
+
+TEST_F(PhysicsTest, ABehaviourAddedLaterHearsContactsFromItsNextStart) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  GameObject* ball = Object("Ball", {0, 0}, Kind::Dynamic);
+  AddCircle(ball, 0.25f, false);
+  ball->Add<ContactProbe>();
+  Steps(2);
+  EXPECT_EQ(Count("Ball TriggerStay Zone"), 2u);
+  zone->Add<ContactProbe>();
+  Steps(2);  // the first of these frames starts it, before its step
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 2u);
+}
+
+TEST_F(PhysicsTest, ContactCallbacksComeBetweenPhysicsTicksAndFrameTicks) {
+  GameObject* zone = Object("Zone", {0, 0});
+  AddBox(zone, {2, 2}, true);
+  GameObject* probe = Object("Probe", {0, 0}, Kind::Dynamic);
+  AddCircle(probe, 0.25f, false);
+  probe->Add<FrameProbe>();
+  world_.Frame(2 * world_.clock().fixed_delta);  // two fixed steps in one frame
+  const std::vector<std::string> expected = {
+      "Probe Physics", "Probe TriggerEnter Zone", "Probe TriggerStay Zone",
+      "Probe Physics", "Probe TriggerStay Zone",  "Probe Frame",
+      "Probe Late"};
+  EXPECT_EQ(g_log, expected);
+}
+
+// ---- queries ----
+
+TEST_F(PhysicsTest, ARayCastGivesTheClosestHit) {
+  GameObject* near_box = Object("Near", {3, 0});
+  AddBox(near_box, {1, 1}, false);
+  near_box->set_layer(9);
+  GameObject* far_box = Object("Far", {6, 0});
+  AddBox(far_box, {1, 1}, false);
+  GameObject* sensor = Object("Sensor", {1.5f, 0});
+  AddBox(sensor, {0.4f, 2}, true);
+  Steps(1);
+
+  std::optional<RaycastHit> hit = physics_->Raycast({0, 0}, {2, 0}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->game_object(), sensor);  // triggers are hit by default
+  EXPECT_NEAR(hit->point.x, 1.3f, 1e-4f);
+
+  physics_->set_queries_hit_triggers(false);
+  hit = physics_->Raycast({0, 0}, {2, 0}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->game_object(), near_box);
+  EXPECT_NEAR(hit->point.x, 2.5f, 1e-4f);
+  EXPECT_NEAR(hit->point.y, 0, 1e-4f);
+  EXPECT_NEAR(hit->normal.x, -1, 1e-4f);
+  EXPECT_NEAR(hit->distance, 2.5f, 1e-4f);
+  EXPECT_NEAR(hit->fraction, 0.25f, 1e-5f);
+
+  // Layer 9 masked out: the far box. Out of reach: nothing.
+  hit = physics_->Raycast({0, 0}, {1, 0}, std::numeric_limits<float>::infinity(), kAllLayers & ~(1u << 9));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->game_object(), far_box);
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-3f);
+  EXPECT_FALSE(physics_->Raycast({0, 0}, {1, 0}, 2));
+  EXPECT_FALSE(physics_->Raycast({0, 0}, {0, 1}));
+  EXPECT_FALSE(physics_->Raycast({0, 0}, {0, 0}));
+}
+
+TEST_F(PhysicsTest, ARayCastSeesCollidersSpawnedThisFrame) {
+  GameObject* box = Object("Box", {3, 0});
+  AddBox(box, {1, 1}, false);
+  EXPECT_TRUE(physics_->Raycast({0, 0}, {1, 0}));
+}
+
+// ---- layers ----
+
+TEST_F(PhysicsTest, TheLayerMatrixDecidesWhichPairsMeet) {
+  GameObject* a = Object("A", {0, 0}, Kind::Dynamic);
+  a->set_layer(8);
+  AddBox(a, {1, 1}, true);
+  a->Add<ContactProbe>();
+  GameObject* b = Object("B", {0, 0});
+  b->set_layer(9);
+  AddBox(b, {1, 1}, true);
+  physics_->SetLayerCollision(8, 9, false);
+  EXPECT_FALSE(physics_->LayersCollide(9, 8));
+  EXPECT_TRUE(physics_->LayersCollide(8, 8));
+  Steps(2);
+  EXPECT_TRUE(g_log.empty());
+  physics_->SetLayerCollision(9, 8, true);
+  Steps(1);
+  EXPECT_EQ(Count("A TriggerEnter B"), 1u);
+  // Switched off while touching: the pair ends with an exit at the next step.
+  physics_->SetLayerCollision(8, 9, false);
+  Steps(1);
+  EXPECT_EQ(Count("A TriggerExit B"), 1u);
+}
+
+TEST_F(PhysicsTest, SettingsComeFromTheDataFile) {
+  const auto dir = std::filesystem::temp_directory_path() / "emberfall-physics-test";
+  std::filesystem::create_directories(dir);
+  const std::string good = (dir / "physics.json").string();
+  std::ofstream(good) << R"({"layers": {"Player": 8, "PlayerBullet": 10},
+                             "ignore": [["Player", "PlayerBullet"], [10, 10]],
+                             "queriesHitTriggers": false})";
+  ASSERT_TRUE(physics_->LoadSettings(good));
+  EXPECT_EQ(physics_->LayerNamed("PlayerBullet"), 10);
+  EXPECT_EQ(physics_->LayerNamed("Nope"), -1);
+  EXPECT_EQ(physics_->LayerMask({"Player", "PlayerBullet", "Nope"}), (1u << 8) | (1u << 10));
+  EXPECT_FALSE(physics_->LayersCollide(10, 8));
+  EXPECT_FALSE(physics_->LayersCollide(10, 10));
+  EXPECT_TRUE(physics_->LayersCollide(8, 8));
+  EXPECT_FALSE(physics_->queries_hit_triggers());
+
+  std::vector<std::string> errors;
+  LogSink previous = SetLogSink([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  const std::string bad = (dir / "bad.json").string();
+  std::ofstream(bad) << R"({"layers": {"Player": 8}, "ignore": [["Player", "Ghost"]]})";
+  EXPECT_FALSE(physics_->LoadSettings(bad));
+  SetLogSink(previous);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("bad.json: ignore[0]"), std::string::npos) << errors[0];
+  EXPECT_EQ(physics_->LayerNamed("PlayerBullet"), 10);  // the old settings stay
+  EXPECT_FALSE(physics_->LayersCollide(10, 8));
+  std::filesystem::remove_all(dir);
+}
+
+// ---- authored data ----
+
+TEST_F(PhysicsTest, ASceneLoadedAgainStartsItsContactsAfresh) {
+  const auto dir = std::filesystem::temp_directory_path() / "emberfall-physics-reload";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["a.json"]})";
+  std::ofstream(dir / "scenes" / "a.json") << R"({"objects": [
+    {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2], "isTrigger": true},
+                                    {"type": "TestContactProbe"}]},
+    {"name": "Rig", "children": [{"name": "Ball", "components": [
+      {"type": "Body"}, {"type": "CircleCollider", "radius": 0.3}]}]}]})";
+  DataLoader loader(dir.string());
+  world_.set_data(&loader);
+  ASSERT_TRUE(world_.LoadSceneNow(0));
+  Steps(3);
+  ASSERT_TRUE(world_.LoadSceneNow(0));
+  Steps(2);
+  EXPECT_EQ(Count("Zone TriggerEnter Ball"), 2u);
+  EXPECT_EQ(Count("Zone TriggerStay Ball"), 5u);
+  EXPECT_EQ(CountPrefix("Zone TriggerExit"), 0u);
+  EXPECT_EQ(physics_->b2world().GetBodyCount(), 2);
+  world_.set_data(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PhysicsTest, TheGamesSettingsFileLoads) {
+  ASSERT_TRUE(physics_->LoadSettings(std::string(EMBERFALL_DATA_DIR) + "/physics.json"));
+  const int bullets = physics_->LayerNamed("PlayerBullet");
+  ASSERT_GE(bullets, 0);
+  EXPECT_FALSE(physics_->LayersCollide(bullets, bullets));
+  EXPECT_TRUE(physics_->LayersCollide(bullets, physics_->LayerNamed("Enemy")));
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersLoadFromSceneFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / "emberfall-physics-scene";
+  std::filesystem::create_directories(dir / "scenes");
+  const std::string scene = (dir / "scenes" / "s.json").string();
+  std::ofstream(scene) << R"({"objects": [
+    {"name": "Wall", "layer": 13, "position": [1, 2], "components": [
+      {"type": "Body", "bodyType": "static"},
+      {"type": "PolygonCollider", "points": [[0, 0], [1, 0], [0, 1]], "offset": [0.5, 0]}]},
+    {"name": "Lava", "scale": 2, "components": [
+      {"type": "CircleCollider", "radius": 1.5, "isTrigger": true, "enabled": false}]}]})";
+  DataLoader loader(dir.string());
+  ASSERT_TRUE(loader.LoadSceneFile(world_, scene));
+  GameObject* wall = world_.FindByName("Wall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->Get<Body>()->body_type(), BodyType::Static);
+  EXPECT_EQ(wall->Get<PolygonCollider>()->points().size(), 3u);
+  auto* lava = world_.FindByName("Lava")->Get<CircleCollider>();
+  EXPECT_TRUE(lava->is_trigger());
+  EXPECT_FALSE(lava->enabled());
+  lava->set_enabled(true);
+  Steps(1);
+  ASSERT_NE(lava->fixture(), nullptr);
+  EXPECT_FLOAT_EQ(lava->fixture()->GetShape()->m_radius, 3);
+  EXPECT_TRUE(wall->Get<PolygonCollider>()->fixture()->TestPoint(b2Vec2(1.6f, 2.1f)));
+
+  std::vector<std::string> errors;
+  LogSink previous = SetLogSink([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  std::ofstream(scene)
+      << R"({"objects": [{"name": "Odd", "components": [{"type": "Body", "bodyType": "floaty"}]}]})";
+  EXPECT_FALSE(loader.LoadSceneFile(world_, scene));
+  SetLogSink(previous);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Odd: Body.bodyType: expected one of \"dynamic\", \"kinematic\", \"static\""),
+            std::string::npos)
+      << errors[0];
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace emberfall
