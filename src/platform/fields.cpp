@@ -1,5 +1,7 @@
 #include "platform/fields.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "platform/field_io.h"
@@ -23,8 +25,11 @@ float ReadFloat(const json& v) {
 }
 
 int ReadInt(const json& v) {
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_number_float() && v.get<double>() == static_cast<int>(v.get<double>())) return v.get<int>();
+  // Checked as a double first: out of range, the conversion to int would wrap or be undefined.
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) return static_cast<int>(d);
+  }
   Fail("a whole number", v);
 }
 
@@ -143,6 +148,7 @@ json DumpList(const std::vector<T>& list) {
   for (const T& e : list) out.push_back(Dump(e));
   return out;
 }
+json DumpVec2Ref(const Vec2& v) { return DumpVec2(v); }
 json DumpIntRef(const int& v) { return v; }
 json DumpFloatRef(const float& v) { return v; }
 json DumpStringRef(const std::string& v) { return v; }
@@ -161,18 +167,22 @@ using IntList = std::vector<int>;
 using FloatList = std::vector<float>;
 using StringList = std::vector<std::string>;
 using SpriteList = std::vector<Sprite>;
+using Vec2List = std::vector<Vec2>;
 constexpr auto ReadIntList = ReadList<int, ReadInt>;
 constexpr auto ReadFloatList = ReadList<float, ReadFloat>;
 constexpr auto ReadStringList = ReadList<std::string, ReadString>;
 constexpr auto ReadSpriteList = ReadList<Sprite, ReadSprite>;
+constexpr auto ReadVec2List = ReadList<Vec2, ReadVec2>;
 constexpr auto DumpIntList = DumpList<int, DumpIntRef>;
 constexpr auto DumpFloatList = DumpList<float, DumpFloatRef>;
 constexpr auto DumpStringList = DumpList<std::string, DumpStringRef>;
 constexpr auto DumpSpriteList = DumpList<Sprite, DumpSprite>;
+constexpr auto DumpVec2List = DumpList<Vec2, DumpVec2Ref>;
 SIMPLE_OPS(kIntList, IntList, ReadIntList, DumpIntList)
 SIMPLE_OPS(kFloatList, FloatList, ReadFloatList, DumpFloatList)
 SIMPLE_OPS(kStringList, StringList, ReadStringList, DumpStringList)
 SIMPLE_OPS(kSpriteList, SpriteList, ReadSpriteList, DumpSpriteList)
+SIMPLE_OPS(kVec2List, Vec2List, ReadVec2List, DumpVec2List)
 #undef SIMPLE_OPS
 
 using ObjectHandle = Handle<GameObject>;
@@ -270,6 +280,26 @@ const FieldOps kRecordList = {
     "list of records", [](const Field& f, const json& v, FieldLoadContext& c) { LoadRefList(f, v, c, true); },
     [](const Field& f) { return DumpRefs(f, true); }, CopyRefs};
 
+// Choices: one of the declared names.
+const FieldOps kChoice = {
+    "choice",
+    [](const Field& f, const json& v, FieldLoadContext&) {
+      const ChoiceAccess& c = *f.choice;
+      if (v.is_string())
+        for (int i = 0; i < c.count; ++i)
+          if (v.get<std::string>() == c.names[i]) return c.set(f.ptr, i);
+      std::string expected = "one of";
+      for (int i = 0; i < c.count; ++i) expected += std::string(i ? ", \"" : " \"") + c.names[i] + "\"";
+      Fail(expected, v);
+    },
+    [](const Field& f) -> json {
+      const int i = f.choice->get(f.ptr);
+      return i >= 0 && i < f.choice->count ? json(f.choice->names[i]) : json(i);
+    },
+    [](const Field& to, const Field& from, const FieldCopyContext&) {
+      to.choice->set(to.ptr, from.choice->get(from.ptr));
+    }};
+
 // Struct lists: a JSON list of objects, each with the struct's own fields.
 const FieldOps kStructList = {
     "struct list",
@@ -333,6 +363,7 @@ void FieldList::Add(const char* n, std::vector<int>& v) { fields_.push_back({n, 
 void FieldList::Add(const char* n, std::vector<float>& v) { fields_.push_back({n, &kFloatList, &v}); }
 void FieldList::Add(const char* n, std::vector<std::string>& v) { fields_.push_back({n, &kStringList, &v}); }
 void FieldList::Add(const char* n, std::vector<Sprite>& v) { fields_.push_back({n, &kSpriteList, &v}); }
+void FieldList::Add(const char* n, std::vector<Vec2>& v) { fields_.push_back({n, &kVec2List, &v}); }
 void FieldList::Add(const char* n, Handle<GameObject>& v) { fields_.push_back({n, &kObject, &v}); }
 void FieldList::Add(const char* n, std::vector<Handle<GameObject>>& v) { fields_.push_back({n, &kObjectList, &v}); }
 
@@ -343,6 +374,10 @@ void FieldList::AddRef(const char* n, void* field, const RefAccess* access, bool
 
 void FieldList::AddStructList(const char* n, void* list, const StructListAccess* access) {
   fields_.push_back({n, &kStructList, list, nullptr, access});
+}
+
+void FieldList::AddChoiceField(const char* n, void* field, const ChoiceAccess* access) {
+  fields_.push_back({n, &kChoice, field, nullptr, nullptr, access});
 }
 
 const Field* FieldList::Find(std::string_view name) const {
