@@ -36,6 +36,7 @@ struct World::Timer {
   double due = 0;
   float rate = 0;
   long frame = 0;
+  bool done = false;  // ran or cancelled: dropped at the end of the timer pass
 };
 
 // ---- Behaviour / Component bits that need the world ----
@@ -97,6 +98,7 @@ GameObject* World::NewObject(std::string name, GameObject* parent, bool is_templ
   auto* object = new GameObject(*this);
   object->name_ = std::move(name);
   object->template_ = is_template;
+  object->serial_ = ++next_serial_;
   object->object_slot_ = static_cast<int>(objects_.size());
   objects_.push_back(object);
   if (parent) {
@@ -153,7 +155,10 @@ void World::EnterScene(GameObject& root) {
 }
 
 void World::UpdateActive(GameObject& o, bool parent_active) {
+  // A dying object (and so its tree) takes no more callbacks: it keeps its state until it goes.
+  if (o.destroy_requested_) return;
   const bool active = parent_active && o.active_self_ && o.in_scene_ && !o.destroy_requested_;
+  const size_t first_new = pending_start_.size();
   if (active != o.active_in_hierarchy_) {
     o.active_in_hierarchy_ = active;
     SetIndexed(o, active);
@@ -175,7 +180,12 @@ void World::UpdateActive(GameObject& o, bool parent_active) {
       if (o.destroy_requested_) return;
     }
   }
+  // Start steps run children first, so that a parent's start step finds its children set up
+  // (the run state gives the HUD bars their first value after the bars set their ranges).
+  std::vector<Handle<Behaviour>> own(pending_start_.begin() + first_new, pending_start_.end());
+  pending_start_.resize(first_new);
   for (size_t i = 0; i < o.children_.size(); ++i) UpdateActive(*o.children_[i], o.active_in_hierarchy_);
+  pending_start_.insert(pending_start_.end(), own.begin(), own.end());
 }
 
 void World::CreateBehaviour(Behaviour& b) {
@@ -259,7 +269,7 @@ GameObject* World::FindByName(std::string_view name) const {
   for (auto it = range.first; it != range.second; ++it) {
     GameObject* o = it->second;
     // The earliest created of the matches, so that the answer does not depend on hashing.
-    if (o->active_in_hierarchy_ && (!best || o->entity_index() < best->entity_index())) best = o;
+    if (o->active_in_hierarchy_ && (!best || o->serial_ < best->serial_)) best = o;
   }
   return best;
 }
@@ -267,7 +277,7 @@ GameObject* World::FindByName(std::string_view name) const {
 Component* World::FindFirstOfType(const TypeInfo& type) const {
   if (static_cast<size_t>(type.index) >= by_type_.size()) return nullptr;
   for (Component* c : by_type_[type.index])
-    if (c->game_object().active_in_hierarchy_) return c;
+    if (!c->game_object().destroy_requested_) return c;
   return nullptr;
 }
 
@@ -276,7 +286,7 @@ std::vector<GameObject*> World::Roots() const {
   for (GameObject* o : objects_)
     if (!o->parent_ && o->in_scene_) roots.push_back(o);
   std::sort(roots.begin(), roots.end(),
-            [](GameObject* a, GameObject* b) { return a->entity_index() < b->entity_index(); });
+            [](GameObject* a, GameObject* b) { return a->serial_ < b->serial_; });
   return roots;
 }
 
@@ -295,6 +305,7 @@ GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyC
     std::unique_ptr<Component> made = c->type().create();
     made->owner_ = copy;
     made->type_ = &c->type();
+    if (auto* b = dynamic_cast<Behaviour*>(made.get())) b->enabled = static_cast<Behaviour&>(*c).enabled;
     ctx.map[c.get()] = made.get();
     copy->components_.push_back(std::move(made));
   }
@@ -461,6 +472,9 @@ void World::StartSequence(Behaviour& owner, Sequence sequence) {
 }
 
 void World::StopSequences(Behaviour& owner) {
+  // The new epoch also ends the owner's sequences that are not in the list right now: the one
+  // that is running (when it stops its own owner) and those due later in this timer pass.
+  ++owner.activation_epoch_;
   Behaviour* target = &owner;
   std::erase_if(sequences_, [&](Sequence::CoHandle h) {
     if (!h.promise().owned || h.promise().owner.get() != target) return false;
@@ -499,8 +513,10 @@ void World::InvokeRepeating(Behaviour& owner, std::function<void()> fn, float de
 }
 
 void World::CancelInvokes(Behaviour& owner) {
+  // Marked, not erased: the timer pass may be running one of them (a call that cancels itself).
   Behaviour* target = &owner;
-  std::erase_if(timers_, [&](const std::unique_ptr<Timer>& t) { return t->owner.get() == target; });
+  for (auto& t : timers_)
+    if (t->owner.get() == target) t->done = true;
 }
 
 void World::RunTimers() {
@@ -527,33 +543,36 @@ void World::RunTimers() {
     h.resume();
     if (h.done()) h.destroy();
   }
-  // Delayed calls, repeating calls and delayed destruction.
-  std::vector<std::unique_ptr<Timer>> ready;
+  // Delayed calls, repeating calls and delayed destruction. The due ones stay in the list while
+  // they run (calls may add timers or cancel later ones of this pass) and go at the end.
+  std::vector<Timer*> ready;
   for (auto& t : timers_)
-    if (t->due <= now && t->frame < frame) ready.push_back(std::move(t));
-  std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return !t; });
-  std::stable_sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a->due < b->due; });
-  for (auto& t : ready) {
+    if (!t->done && t->due <= now && t->frame < frame) ready.push_back(t.get());
+  std::stable_sort(ready.begin(), ready.end(), [](Timer* a, Timer* b) { return a->due < b->due; });
+  for (Timer* t : ready) {
+    if (t->done) continue;
     switch (t->kind) {
       case Timer::Kind::DestroyObject:
+        t->done = true;
         Destroy(t->target.get());
         break;
       case Timer::Kind::Call:
+        t->done = true;
         if (Behaviour* b = t->owner.get(); b && !b->game_object().destroy_requested()) t->fn();
         break;
       case Timer::Kind::Repeat:
-        if (Behaviour* b = t->owner.get(); b && !b->game_object().destroy_requested()) {
-          t->fn();
-          if (t->owner.get()) {
-            t->due += t->rate > 0 ? t->rate : 0;
-            if (t->due <= now) t->due = now + 1e-6;  // never twice in one frame
-            t->frame = frame;
-            timers_.push_back(std::move(t));
-          }
+        if (Behaviour* b = t->owner.get(); !b || b->game_object().destroy_requested()) {
+          t->done = true;
+          break;
         }
+        t->fn();
+        t->due += t->rate > 0 ? t->rate : 0;
+        if (t->due <= now) t->due = now + 1e-6;  // never twice in one frame
+        t->frame = frame;
         break;
     }
   }
+  std::erase_if(timers_, [](const std::unique_ptr<Timer>& t) { return t->done; });
 }
 
 // ---- the frame ----

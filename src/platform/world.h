@@ -3,8 +3,9 @@
 // and scene loading. One world lives for the whole program; scenes load into it.
 //
 // The frame, in this order (Frame()):
-//  1. Start steps of behaviours that have not started. Creation steps already ran when the
-//     behaviour was spawned, loaded or first activated.
+//  1. Start steps of behaviours that have not started, children before their parents.
+//     Creation steps already ran (parents first) when the behaviour was spawned, loaded or
+//     first activated.
 //  2. The due fixed steps (0.02 s each; the frame delta is clamped to 0.333 s, which bounds
 //     them): for each, the physics ticks of all live behaviours, then every System::FixedStep
 //     (the physics step, whose contact events are buffered and dispatched after it).
@@ -197,6 +198,7 @@ class World {
   std::vector<Sequence::CoHandle> sequences_;
   std::vector<std::unique_ptr<System>> systems_;
   DataLoader* data_ = nullptr;
+  uint64_t next_serial_ = 0;  // creation order of objects, for Roots and FindByName
   int scene_index_ = -1;
   int pending_scene_ = -1;
   bool scene_load_failed_ = false;
