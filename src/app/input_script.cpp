@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -32,7 +33,8 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
     try {
       size_t used = 0;
       e.seconds = std::stod(first, &used);
-      if (used != first.size() || e.seconds < 0) return fail("expected the time in seconds first");
+      if (used != first.size() || !std::isfinite(e.seconds) || e.seconds < 0)
+        return fail("expected the time in seconds first");
     } catch (...) {
       return fail("expected the time in seconds first");
     }

@@ -1,5 +1,6 @@
 #include "app/sim_runner.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,11 +23,21 @@ namespace emberfall {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// Bounds that keep the conversions to int and long defined (a run this long never ends anyway).
+constexpr double kMaxFrames = 1e15;
+constexpr double kMaxScene = 1e9;
 
 const char* kUsage =
     "usage: emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
     "                     [--input PATH] [--bot] [--data-dir DIR] [--log PATH|-] [--trace LIST]\n"
     "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-]\n";
+
+/// A whole number in decimal digits, exactly (seeds are 64-bit; a double would round them).
+bool ParseWhole(const std::string& text, unsigned long long& out) {
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && at == end && !text.empty();
+}
 
 bool ParseNumber(const std::string& text, double& out) {
   try {
@@ -73,25 +84,24 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     std::string v;
     double number = 0;
     if (a == "--scene") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number != std::floor(number))
+      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxScene || number != std::floor(number))
         return fail("--scene needs a build index (0, 1, ...)");
       o.scene = static_cast<int>(number);
       have_scene = true;
     } else if (a == "--scene-file") {
       if (!value(o.scene_file)) return fail("--scene-file needs a path");
     } else if (a == "--seconds") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0) return fail("--seconds needs a number of seconds");
+      if (!value(v) || !ParseNumber(v, number) || number < 0 || number / kFrameSeconds > kMaxFrames)
+        return fail("--seconds needs a number of seconds");
       o.frames = std::lround(number / kFrameSeconds);
       have_seconds = true;
     } else if (a == "--frames") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number != std::floor(number))
+      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxFrames || number != std::floor(number))
         return fail("--frames needs a whole number");
       o.frames = static_cast<long>(number);
       have_frames = true;
     } else if (a == "--seed") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number != std::floor(number))
-        return fail("--seed needs a whole number");
-      o.seed = static_cast<unsigned long long>(number);
+      if (!value(v) || !ParseWhole(v, o.seed)) return fail("--seed needs a whole number");
     } else if (a == "--input") {
       if (!value(o.input)) return fail("--input needs a path");
     } else if (a == "--bot") {

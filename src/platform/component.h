@@ -81,7 +81,7 @@ class Behaviour : public Component {
   friend class World;
   bool created_ = false;
   bool started_ = false;
-  uint32_t activation_epoch_ = 0;  // bumped on deactivation, which ends running sequences
+  uint32_t activation_epoch_ = 0;  // bumped on deactivation and StopSequences: ends running sequences
   int hook_slot_[3] = {-1, -1, -1};
 };
 

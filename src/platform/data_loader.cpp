@@ -61,7 +61,10 @@ class DataLoader::Session : public FieldLoadContext {
     GameObject* o;
     if (auto t = j.find("template"); t != j.end()) {
       if (!t->is_string()) throw LoadError(Where(parent, "template") + "expected a template name");
-      GameObject* original = ResolveTemplateFor(t->get<std::string>(), parent);
+      // Named in errors as it would be named in the scene.
+      std::string shown = t->get<std::string>();
+      if (auto n = j.find("name"); n != j.end() && n->is_string()) shown = n->get<std::string>();
+      GameObject* original = ResolveTemplateFor(t->get<std::string>(), parent, shown);
       o = world_.MakeCopy(*original);
       ForEach(*o, [](GameObject& g) { g.template_ = true; });
       if (parent) {
@@ -143,15 +146,18 @@ class DataLoader::Session : public FieldLoadContext {
   }
 
   std::string Where(const GameObject* object, const std::string& field) const {
-    std::string s = file_ + ": " + (object ? object->Path() : std::string("(top)")) + ": ";
+    return WherePath(object ? object->Path() : std::string("(top)"), field);
+  }
+  std::string WherePath(const std::string& path, const std::string& field) const {
+    std::string s = file_ + ": " + path + ": ";
     if (!field.empty()) s += field + ": ";
     return s;
   }
 
-  GameObject* ResolveTemplateFor(const std::string& name, GameObject* parent) {
+  GameObject* ResolveTemplateFor(const std::string& name, GameObject* parent, const std::string& shown) {
     std::string error;
     GameObject* t = loader_.LoadTemplate(world_, name, error);
-    if (!t) throw LoadError(Where(parent, "template") + error);
+    if (!t) throw LoadError(WherePath(parent ? parent->Path() + "/" + shown : shown, "template") + error);
     return t;
   }
 
@@ -298,7 +304,7 @@ bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
 
 GameObject* DataLoader::LoadTemplate(World& world, const std::string& name, std::string& error) {
   if (auto it = templates_.find(name); it != templates_.end()) {
-    if (GameObject* t = it->second; t && &t->world() == &world) return t;
+    if (GameObject* t = it->second.get(); t && &t->world() == &world) return t;
   }
   if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
     error = "the template \"" + name + "\" contains itself";

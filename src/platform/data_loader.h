@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace emberfall {
 
 class GameObject;
@@ -62,7 +64,8 @@ class DataLoader {
   std::string data_dir_;
   std::vector<std::string> scene_files_;
   bool index_read_ = false;
-  std::unordered_map<std::string, GameObject*> templates_;
+  // Handles, since a world may go before the loader: its templates then read as gone.
+  std::unordered_map<std::string, Handle<GameObject>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Record>> records_;
   std::vector<std::string> loading_;  // templates and records being loaded, to stop cycles
   std::string last_error_;

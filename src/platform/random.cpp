@@ -1,5 +1,6 @@
 #include "platform/random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace emberfall {
@@ -45,7 +46,13 @@ int Random::Range(int min, int max) {
 
 float Random::Value() { return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1); }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  // min + span * v rounds past max for some ranges and short of it for others: the top draw
+  // gives max itself, and the rest is kept inside the ends.
+  const float v = Value();
+  if (v >= 1.0f) return max;
+  return std::clamp(min + (max - min) * v, std::min(min, max), std::max(min, max));
+}
 
 Vec2 Random::InsideUnitCircle() {
   const float angle = Range(0.0f, 6.28318530718f);
