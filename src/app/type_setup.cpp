@@ -1,10 +1,25 @@
 #include "app/type_setup.h"
 
+#include "app/physics_demo.h"
+#include "combat/bullet.h"
+#include "combat/health_bar.h"
+#include "combat/laser.h"
+#include "combat/level_manager.h"
+#include "combat/particle_fire.h"
+#include "combat/player.h"
+#include "combat/shooting.h"
+#include "combat/stack_weapon_bar.h"
+#include "combat/text_damage_handler2.h"
+#include "combat/weapon.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy2.h"
 #include "meta/game_managers.h"
 #include "platform/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
+#include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
+#include "skills/skill.h"
 
 namespace emberfall {
 namespace {
@@ -12,6 +27,7 @@ namespace {
 void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<AudioManager>("AudioManager");
   r.Register<bilboard>("bilboard");
+  r.Register<CameraShake>("CameraShake");
   r.Register<GameAssets>("GameAssets");
 }
 
@@ -20,6 +36,33 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<GameManagers>("AudioBtn", &GameManagers::AudioBtn);
   r.Operation<GameManagers>("SavePlayer", &GameManagers::SavePlayer);
   r.Operation<GameManagers>("LoadPlayer", &GameManagers::LoadPlayer);
+}
+
+void RegisterCombatTypes(TypeRegistry& r) {
+  r.Register<Player>("Player");
+  r.Register<LevelManager>("LevelManager");
+  r.Register<HealthBar>("HealthBar");
+  r.Register<StackWeaponBar>("StackWeaponBar");
+  r.Register<StackWeapon>("StackWeapon");
+  r.Register<shooting>("shooting");
+  r.Operation<shooting>("UltWp", &shooting::UltWp);
+  r.Operation<shooting>("PressSkill", &shooting::PressSkill);
+  r.Operation<shooting>("ShootWp", &shooting::ShootWp);
+  r.Register<bullet>("bullet");
+  r.Register<TextDamageHandler2>("TextDamageHandler2");
+  r.Register<TextDamageHandler>("TextDamageHandler");
+  r.Register<particleFire>("particleFire");
+  r.Register<Laser>("Laser");
+  r.Register<LasserBullet>("LasserBullet");
+  r.RegisterRecord<Weapon>("Weapon");
+  r.RegisterRecord<Skill>("Skill");
+}
+
+void RegisterEnemyTypes(TypeRegistry& r) {
+  r.Register<Enemy>("Enemy");
+  r.Register<EnemyBullet>("EnemyBullet");
+  r.Register<Enemy2>("Enemy2");
+  r.Register<EnemyBor>("EnemyBor");
 }
 
 }  // namespace
@@ -32,6 +75,9 @@ void RegisterAllTypes() {
   RegisterPlatformTypes(registry);
   RegisterPresentationTypes(registry);
   RegisterMetaTypes(registry);
+  RegisterCombatTypes(registry);
+  RegisterEnemyTypes(registry);
+  registry.Register<PhysicsDemo>("PhysicsDemo");
 }
 
 }  // namespace emberfall

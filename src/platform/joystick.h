@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ui_rect.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 
 namespace emberfall {
 
-class UiRect;
 class UiSystem;
 
 class Joystick : public Component {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/collider.h"
 #include "platform/log.h"
+#include "platform/physics_world.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
 #include "platform/world.h"
@@ -11,9 +13,17 @@
 namespace emberfall {
 
 GameObject* CastParticle(World& world, Vec2 from, Vec2 to, int layer_mask) {
-  // PHYSICS-QUERY: answered by the physics layer's ray cast once it is in the engine.
-  (void)world, (void)from, (void)to, (void)layer_mask;
-  return nullptr;
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  const Vec2 step = to - from;
+  const float length = glm::length(step);
+  if (!physics || length <= 1e-6f) return nullptr;
+  // Particles pass through triggers whatever the world's query setting says.
+  const bool triggers = physics->queries_hit_triggers();
+  physics->set_queries_hit_triggers(false);
+  const std::optional<RaycastHit> hit =
+      physics->Raycast(from, step / length, length, static_cast<uint32_t>(layer_mask));
+  physics->set_queries_hit_triggers(triggers);
+  return hit && hit->collider ? &hit->collider->game_object() : nullptr;
 }
 
 void ParticleEmitter::Fields(FieldList& f) {

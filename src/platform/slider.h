@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/ui_rect.h"
 #include "platform/handle.h"
 
 namespace emberfall {
 
-class UiRect;
 
 class Slider : public Component {
  public:

@@ -1,0 +1,30 @@
+#pragma once
+// One projectile of the blue or pink gun (the child with the trigger; its parent root carries
+// the body). It takes its damage when it starts, lives the weapon's bullet lifetime, and on a
+// touch decides by the other collider's tag whether to damage, to burst, or to fly on.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+
+namespace emberfall {
+
+class bullet : public Behaviour {
+ public:
+  Handle<GameObject> hitEffect;
+  float waktuPeluruHilang = 0;
+  int damage = 0;
+  Handle<GameObject> player;
+  std::string namaSenjata;
+
+  void Fields(FieldList& f) override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnTriggerEnter(Collider& other) override;
+
+ private:
+  void Burst(GameObject* receiver, const std::string& tag, bool deal_damage);
+};
+
+}  // namespace emberfall

@@ -1,0 +1,67 @@
+#include "combat/laser.h"
+
+#include "platform/line_renderer.h"
+#include "platform/physics_world.h"
+#include "platform/world.h"
+
+namespace emberfall {
+
+void LasserBullet::Fields(FieldList& f) {
+    f.Add("distanceLasser", distanceLasser);
+    f.Add("linerenderer", linerenderer);
+    f.Add("firepoint", firepoint);
+}
+
+void Laser::Fields(FieldList& f) {
+    f.Add("defDistanceRay", defDistanceRay);
+    f.Add("laserFirePoint", laserFirePoint);
+    f.Add("m_lineRenderer", m_lineRenderer);
+}
+
+void Laser::ShootLaser() {
+  GameObject* self = m_transform.get();
+  GameObject* point = laserFirePoint.get();
+  PhysicsWorld* physics = world().system<PhysicsWorld>();
+  if (!self || !point || !physics) return;
+  const Vec2 up = ToVec2(self->transform().up());
+  if (physics->Raycast(ToVec2(self->transform().position()), up)) {
+    const Vec2 from = ToVec2(point->transform().position());
+    if (auto hit = physics->Raycast(from, up)) Draw2DRay(from, hit->point);
+  } else {
+    // The far end is the fire point's up axis times the length, without the fire point's
+    // position: the line renderer is authored in the space where that lands right.
+    Draw2DRay(ToVec2(point->transform().position()), ToVec2(point->transform().up()) * defDistanceRay);
+  }
+}
+
+void Laser::Draw2DRay(Vec2 start, Vec2 end) {
+  LineRenderer* line = m_lineRenderer.get();
+  if (!line) return;
+  line->SetPosition(0, {start.x, start.y, 0});
+  line->SetPosition(1, {end.x, end.y, 0});
+}
+
+void LasserBullet::OnFrame() {
+  const Input& input = world().input();
+  if (input.GetButtonDown("Fire1")) EnableLaser();
+  if (input.GetButton("Fire1")) UpdateLaser();
+  if (input.GetButtonUp("Fire1")) DisableLaser();
+}
+
+void LasserBullet::EnableLaser() {
+  if (LineRenderer* line = linerenderer.get()) line->enabled = true;
+}
+
+void LasserBullet::UpdateLaser() {
+  LineRenderer* line = linerenderer.get();
+  GameObject* point = firepoint.get();
+  if (!line || !point) return;
+  line->SetPosition(0, point->transform().position());
+  line->SetPosition(1, point->transform().up() * distanceLasser);
+}
+
+void LasserBullet::DisableLaser() {
+  if (LineRenderer* line = linerenderer.get()) line->enabled = false;
+}
+
+}  // namespace emberfall

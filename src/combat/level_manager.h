@@ -1,0 +1,42 @@
+#pragma once
+// The run state: what one run has gathered (kills, weapon, skill, weapon stack) and the HUD
+// elements that show it. The first one to start survives scene loads; later ones remove
+// themselves, so a run keeps its state from level to level.
+
+#include "platform/component.h"
+
+namespace emberfall {
+
+class Image;
+class Skill;
+class StackWeaponBar;
+class Text;
+class Weapon;
+
+class LevelManager : public Behaviour {
+ public:
+  int point = 0;
+  Handle<Text> txtpoint;
+  Weapon* wp = nullptr;
+  Skill* skill = nullptr;
+  int stackWeapon = 0;
+  Handle<Image> imgWp;
+  Handle<Image> imgSkill;
+  Handle<StackWeaponBar> swp1, swp2, swp3;
+  /// The live run state; empty until the first run state's start step.
+  static Handle<LevelManager> lvlmanager;
+
+  void Fields(FieldList& f) override;
+  void OnStart() override;
+
+  /// Kill credit: point + 1, shown as " : " and the new count.
+  void AddKill();
+  /// The kill text, " : " followed by `point`.
+  void ShowPoint();
+};
+
+/// Shows the stack count `stack` on the ultimate button (child 2 of the button panel `btnGame`):
+/// a full fill from 3 on, and the sprite of the level the stack pays for.
+void RefreshUltButton(GameObject* btnGame, int stack, const std::vector<Sprite>& btnUltWp);
+
+}  // namespace emberfall

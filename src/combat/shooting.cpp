@@ -1,0 +1,149 @@
+#include "combat/shooting.h"
+
+#include "combat/level_manager.h"
+#include "combat/stack_weapon_bar.h"
+#include "combat/weapon.h"
+#include "platform/sprite_renderer.h"
+#include "platform/image.h"
+#include "platform/world.h"
+#include "skills/skill.h"
+
+namespace emberfall {
+namespace {
+
+LevelManager* RunState(const Handle<GameObject>& holder) {
+  GameObject* o = holder.get();
+  return o ? o->Get<LevelManager>() : nullptr;
+}
+
+Image* ImageAt(GameObject* o) { return o ? o->Get<Image>() : nullptr; }
+
+}  // namespace
+
+Color WeaponTint(const std::string& name) {
+  if (name == "SenjataBiru") return {0, 1, 0.924437f, 1};
+  if (name == "SenjataPink") return {1, 0, 0, 1};
+  if (name == "SenjataApi") return {1, 0.5947854f, 0, 1};
+  return {1, 1, 1, 1};
+}
+
+void shooting::Fields(FieldList& f) {
+  f.Add("nextTimeOfFire", nextTimeOfFire);
+  f.Add("currentWeapon", currentWeapon);
+  f.Add("currentSkill", currentSkill);
+  f.Add("lvlManager", lvlManager);
+  f.Add("ultTime", ultTime);
+  f.Add("ultTimeFull", ultTimeFull);
+  f.Add("a", a);
+  f.Add("btnGame", btnGame);
+  f.Add("ult1", ult1);
+  f.Add("ult2", ult2);
+  f.Add("ult3", ult3);
+}
+
+void shooting::OnStart() {
+  ult1 = 3;
+  ult2 = 7;
+  ult3 = 12;
+  lvlManager = world().FindWithTag("LevelManager");
+  LevelManager* run = RunState(lvlManager);
+  currentWeapon = run ? run->wp : nullptr;
+  currentSkill = run ? run->skill : nullptr;
+  ultTime = ultTimeFull;
+  a = 0;
+  btnGame = world().FindWithTag("btnGame");
+  GameObject* panel = btnGame.get();
+  if (currentWeapon) {
+    GameObject& me = game_object();
+    if (GameObject* tint = me.child(7))
+      if (auto* r = tint->Get<SpriteRenderer>()) r->color = WeaponTint(currentWeapon->name());
+    if (GameObject* icons = panel ? panel->child(0) : nullptr)
+      for (int i = 0; i < 2; ++i)
+        if (GameObject* icon = icons->child(i))
+          if (Image* image = ImageAt(icon->child(0))) image->sprite = currentWeapon->btnMenembakWp;
+    if (GameObject* held = me.child(2))
+      if (auto* r = held->Get<SpriteRenderer>()) r->sprite = currentWeapon->currentWeaponSpr;
+    if (Image* icon = run ? run->imgWp.get() : nullptr) icon->sprite = currentWeapon->IconWeapon;
+    RefreshUltButton(panel, run ? run->stackWeapon : 0, currentWeapon->btnUltWp);
+    currentWeapon->ult = 0;
+  }
+  if (currentSkill && !currentSkill->btnSkill.empty()) {
+    const Sprite& first = currentSkill->btnSkill[0];
+    if (Image* icon = run ? run->imgSkill.get() : nullptr) icon->sprite = first;
+    if (GameObject* button = panel ? panel->child(3) : nullptr) {
+      if (Image* image = ImageAt(button)) image->sprite = first;
+      if (Image* image = ImageAt(button->child(0))) image->sprite = first;
+    }
+  }
+}
+
+void shooting::ShootWp() {
+  if (!currentWeapon) return;
+  const float now = static_cast<float>(world().clock().time);
+  if (now >= nextTimeOfFire) {
+    currentWeapon->Shoot();
+    nextTimeOfFire = now + 1 / currentWeapon->fireRate;
+  }
+}
+
+void shooting::UltWp() {
+  if (!currentWeapon || ultTime != ultTimeFull) return;
+  LevelManager* run = RunState(lvlManager);
+  if (!run) return;
+  for (const char* kind : {"SenjataBiru", "SenjataPink", "SenjataApi"}) {
+    if (currentWeapon->name() != kind) continue;
+    int& s = run->stackWeapon;
+    if (s < ult1) {
+      currentWeapon->ult = 0;
+    } else if (s < ult2) {
+      a = 1;
+      s -= ult1;
+      currentWeapon->ult = 1;
+      StackWpBar();
+    } else if (s < ult3) {
+      a = 1;
+      s -= ult2;
+      currentWeapon->ult = 2;
+      StackWpBar();
+    } else {
+      a = 1;
+      s = 0;
+      currentWeapon->ult = 3;
+      StackWpBar();
+    }
+  }
+}
+
+void shooting::PressSkill() {
+  // The skills plug in here when they exist: "SkillDash" presses the dash, "SkillKebal" the
+  // invulnerable phase. Any other skill does nothing.
+  if (!currentSkill) return;
+}
+
+void shooting::StackWpBar() {
+  LevelManager* run = LevelManager::lvlmanager.get();
+  if (!run) return;
+  for (auto* bar : {run->swp1.get(), run->swp2.get(), run->swp3.get()})
+    if (bar) bar->setStackWeapon(run->stackWeapon);
+}
+
+void shooting::OnFrame() {
+  LevelManager* run = RunState(lvlManager);
+  currentSkill = run ? run->skill : nullptr;
+  currentWeapon = run ? run->wp : nullptr;
+  if (currentWeapon && a != 0) {
+    if (ultTime <= 0) {
+      a = 0;
+      ultTime = ultTimeFull;
+      currentWeapon->ult = 0;
+      RefreshUltButton(btnGame.get(), run ? run->stackWeapon : 0, currentWeapon->btnUltWp);
+    } else {
+      ultTime -= world().clock().delta;
+      GameObject* panel = btnGame.get();
+      if (GameObject* button = panel ? panel->child(2) : nullptr)
+        if (Image* fill = ImageAt(button->child(0))) fill->fillAmount = ultTime / ultTimeFull;
+    }
+  }
+}
+
+}  // namespace emberfall

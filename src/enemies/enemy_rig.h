@@ -1,0 +1,32 @@
+#pragma once
+// Steps every walking enemy shares: 2D moves placed by position, the wander box, facing a
+// target through the body, the critical-hit roll, and the death with its kill credit.
+
+#include "platform/game_object.h"
+#include "platform/math.h"
+
+namespace emberfall {
+
+class Body;
+class HealthBar;
+
+/// The move-towards step in the x-y plane: toward `target` by `step` (away by |step| when
+/// negative), landing on the target when it is within a non-negative step. z becomes 0.
+Vec3 StepToward(Vec3 from, Vec3 target, float step);
+
+/// Places `spot` at a random point of the box [cx - minX, cx + maxX] x [cy - minY, cy + maxY]:
+/// x first, then y, both ends included, z = 0.
+void PlaceInWanderBox(GameObject* spot, float cx, float cy, float minX, float maxX, float minY, float maxY);
+
+/// Turns the body so that its up axis points at `target`: atan2(v.y, v.x) x 57.29578 - 90.
+void FaceToward(Body* body, Vec2 target);
+
+/// Rolls the critical hit (an integer in [0, 100) below 20): returns the damage dealt, doubled
+/// on a critical hit, and sets `critical`.
+int RollCriticalHit(int damage, bool& critical);
+
+/// The death of an enemy or boss part: a kill for the run unless lava touched it (which clears
+/// the flag instead), the death effect for 0.8 s where it stood, and the rig destroyed.
+void DieAsEnemy(GameObject& self, GameObject* deathEffect, bool& deathByLava);
+
+}  // namespace emberfall

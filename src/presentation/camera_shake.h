@@ -1,0 +1,39 @@
+#pragma once
+// Shakes the follow camera for a while by setting the amplitude gain of its noise stage; the
+// shake holds its full strength for the requested time and then stops at once.
+
+#include "platform/component.h"
+
+namespace emberfall {
+
+class CameraNoise;
+class FollowCamera;
+
+class CameraShake : public Behaviour {
+ public:
+  /// The shaker callers use: the most recently created one.
+  static Handle<CameraShake> Instance;
+
+  Handle<FollowCamera> cvCamera;
+  float shakeTimer = 0;
+  float startingIntensity = 0;
+  float shakerTimeTotal = 0;
+
+  void Fields(FieldList& f) override {
+    f.Add("shakeTimer", shakeTimer);
+    f.Add("startingIntensity", startingIntensity);
+    f.Add("shakerTimeTotal", shakerTimeTotal);
+  }
+  void OnCreate() override;
+  void OnFrame() override;
+
+  /// Shakes with amplitude `intensity` for `time` game seconds, replacing a shake under way.
+  void ShakeCamera(float intensity, float time);
+  /// The noise stage's current amplitude gain (0 when there is no noise stage).
+  float amplitude() const;
+
+ private:
+  void SetAmplitude(float gain);
+};
+
+}  // namespace emberfall
