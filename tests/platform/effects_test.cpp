@@ -5,6 +5,7 @@
 
 #include "draw_fixture.h"
 #include "platform/animator.h"
+#include "platform/collider.h"
 #include "platform/data_loader.h"
 #include "platform/follow_camera.h"
 #include "platform/image.h"
@@ -15,6 +16,7 @@
 namespace emberfall {
 namespace {
 
+using test::ClickCounter;
 using test::DrawTest;
 
 constexpr float kFrame = 1 / 60.0f;
@@ -162,6 +164,76 @@ TEST_F(EffectsTest, WorldParticlesStayWhereTheyWereEmittedLocalOnesFollow) {
   e->Emit(1);
   Render(200, 100);
   EXPECT_GT(Pixel(130, 50).r, 200) << "with the object";
+}
+
+struct HitCase {
+  const char* what;
+  bool collision;
+  int mask;
+  bool kill;
+  std::vector<std::string> hits;
+  int alive;  // of 3, after the wall
+};
+
+TEST_F(EffectsTest, ParticlesReportTheSolidCollidersTheyHit) {
+  const HitCase cases[] = {
+      {"hits and dies", true, -1, true, {"Wall", "Wall", "Wall"}, 0},
+      {"hits and flies on, reported once", true, -1, false, {"Wall", "Wall", "Wall"}, 3},
+      {"the wall's layer is not in the mask", true, ~(1 << 4), true, {}, 3},
+      {"the wall's layer alone", true, 1 << 4, true, {"Wall", "Wall", "Wall"}, 0},
+      {"no collision", false, -1, true, {}, 3},
+  };
+  for (const HitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    GameObject* wall = world().CreateObject("Wall");
+    wall->set_layer(4);
+    wall->transform().set_position({3, 0, 0});
+    wall->Add<BoxCollider>()->set_size({1, 4});
+    GameObject* zone = world().CreateObject("Zone");  // a trigger on the way is passed through
+    zone->transform().set_position({1.5f, 0, 0});
+    auto* trigger = zone->Add<BoxCollider>();
+    trigger->set_size({0.5f, 4});
+    trigger->set_is_trigger(true);
+
+    ParticleEmitter* e = MakeEmitter(false);
+    e->game_object().transform().set_rotation(RotationZ(-90));  // heading +x
+    auto* counter = e->game_object().Add<ClickCounter>();
+    e->angle = e->radius = 0;
+    e->startSpeed = 10;
+    e->collision = c.collision;
+    e->collidesWith = c.mask;
+    e->killOnHit = c.kill;
+    e->simulationSpace = "world";
+    Run(3);  // the colliders' fixtures and the counter's start step
+    e->Emit(3);
+    Run(30);  // half a second: five units, through the wall at 2.5 .. 3.5
+    EXPECT_EQ(counter->hits, c.hits);
+    EXPECT_EQ(e->particleCount(), c.alive);
+  }
+}
+
+TEST_F(EffectsTest, AHitReachesOnlyLiveBehavioursAndNeverAWallBeingDestroyed) {
+  GameObject* wall = world().CreateObject("Wall");
+  wall->transform().set_position({2, 0, 0});
+  wall->Add<BoxCollider>();
+  ParticleEmitter* e = MakeEmitter(false);
+  e->game_object().transform().set_rotation(RotationZ(-90));
+  auto* counter = e->game_object().Add<ClickCounter>();
+  e->angle = e->radius = 0;
+  e->startSpeed = 10;
+  e->collision = true;
+  Run(3);
+  counter->enabled = false;
+  e->Emit(1);
+  Run(30);
+  EXPECT_TRUE(counter->hits.empty()) << "a disabled behaviour hears nothing";
+  counter->enabled = true;
+  e->Emit(1);
+  world().Destroy(wall);
+  Run(30);
+  EXPECT_TRUE(counter->hits.empty()) << "a wall being destroyed is not hit";
+  EXPECT_EQ(e->particleCount(), 1);
 }
 
 TEST_F(EffectsTest, ATrailLaysPointsAsItMovesAndTheyExpire) {
