@@ -89,9 +89,14 @@ TEST_F(WeaponTest, EveryKindAndLevelSetsItsNumbersAndFiresItsPattern) {
     const int authored_damage = w->damage;
     EXPECT_EQ(Volley(w, c.ult), c.copies) << c.weapon << " ult " << c.ult;
     EXPECT_FLOAT_EQ(w->fireRate, c.fire_rate) << c.weapon << " ult " << c.ult;
-    if (c.speed >= 0) EXPECT_FLOAT_EQ(w->kecepatanPeluru, c.speed) << c.weapon << " ult " << c.ult;
-    if (c.damage >= 0) EXPECT_EQ(w->damage, c.damage) << c.weapon << " ult " << c.ult;
-    else EXPECT_EQ(w->damage, authored_damage) << "the guns never change their damage";
+    if (c.speed >= 0) {
+      EXPECT_FLOAT_EQ(w->kecepatanPeluru, c.speed) << c.weapon << " ult " << c.ult;
+    }
+    if (c.damage >= 0) {
+      EXPECT_EQ(w->damage, c.damage) << c.weapon << " ult " << c.ult;
+    } else {
+      EXPECT_EQ(w->damage, authored_damage) << "the guns never change their damage";
+    }
     EXPECT_EQ(w->namasnjt, c.weapon);
     w->ult = 0;
   }
