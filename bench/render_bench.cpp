@@ -86,7 +86,7 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
   }
   GameObject* fx = world.CreateObject("Particles");
   auto* emitter = fx->Add<ParticleEmitter>();
-  emitter->shape = "circle";
+  emitter->shape = ParticleEmitter::Shape::Circle;
   emitter->radius = 4;
   emitter->startSpeed = 0.01f;
   emitter->startSize = 0.3f;

@@ -14,11 +14,17 @@
 namespace emberfall {
 namespace {
 
-float Ease(const std::string& ease, float t) {
-  if (ease == "smooth") return t * t * (3 - 2 * t);
-  if (ease == "in") return t * t;
-  if (ease == "out") return 1 - (1 - t) * (1 - t);
-  return t;
+float Eased(AnimatorState::Ease ease, float t) {
+  switch (ease) {
+    case AnimatorState::Ease::Smooth:
+      return t * t * (3 - 2 * t);
+    case AnimatorState::Ease::In:
+      return t * t;
+    case AnimatorState::Ease::Out:
+      return 1 - (1 - t) * (1 - t);
+    default:
+      return t;
+  }
 }
 
 }  // namespace
@@ -29,7 +35,8 @@ void AnimatorState::Fields(FieldList& f) {
   f.Add("loop", loop);
   f.Add("pingPong", pingPong);
   f.Add("next", next);
-  f.Add("ease", ease);
+  static const char* const kEases[] = {"linear", "smooth", "in", "out"};
+  f.AddChoice("ease", ease, kEases);
   f.Add("animatePosition", animatePosition);
   f.Add("positionFrom", positionFrom);
   f.Add("positionTo", positionTo);
@@ -102,7 +109,7 @@ void Animator::Advance(float scaled_dt, float unscaled_dt) {
 
 void Animator::Apply(float t) {
   const AnimatorState& s = states[state_];
-  const float e = Ease(s.ease, std::clamp(t, 0.0f, 1.0f));
+  const float e = Eased(s.ease, std::clamp(t, 0.0f, 1.0f));
   Transform& tr = game_object().transform();
   if (s.animatePosition) tr.set_local_position(base_position_ + glm::mix(s.positionFrom, s.positionTo, e));
   if (s.animateScale) tr.set_local_scale(base_scale_ * glm::mix(s.scaleFrom, s.scaleTo, e));

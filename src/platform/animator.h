@@ -30,7 +30,8 @@ struct AnimatorState {
   /// A trigger set when a state that does not loop has ended ("" none).
   std::string next;
   /// "linear", "smooth" (slow at both ends), "in" (slow start) or "out" (slow end).
-  std::string ease = "linear";
+  enum class Ease { Linear, Smooth, In, Out };
+  Ease ease = Ease::Linear;
   /// Offset from the object's authored local position (world units; reference pixels in a UI).
   bool animatePosition = false;
   Vec3 positionFrom{0, 0, 0}, positionTo{0, 0, 0};

@@ -43,6 +43,16 @@ void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Can
 
 }  // namespace
 
+void Canvas::Fields(FieldList& f) {
+  static const char* const kModes[] = {"overlay", "world"};
+  static const char* const kScales[] = {"letterbox", "match"};
+  f.AddChoice("renderMode", renderMode, kModes);
+  f.Add("referenceResolution", referenceResolution);
+  f.AddChoice("scaleMode", scaleMode, kScales);
+  f.Add("match", match);
+  AddDrawFields(f);
+}
+
 Canvas::~Canvas() {
   if (ui_) ui_->Remove(*this);
 }
@@ -67,7 +77,7 @@ Canvas::View Canvas::ViewOf(const Camera* camera, Vec2 screen) {
 Canvas::Mapping Canvas::MapToScreen(Vec2 screen, const View& view) const {
   Mapping m;
   const Vec2 ref = glm::max(referenceResolution, Vec2(1, 1));
-  if (renderMode == "world") {
+  if (renderMode == RenderMode::World) {
     const UiRect* r = game_object().Get<UiRect>();
     m.size = r ? r->size : ref;
     const Vec2 pivot = r ? r->pivot : Vec2(0.5f, 0.5f);
@@ -79,7 +89,7 @@ Canvas::Mapping Canvas::MapToScreen(Vec2 screen, const View& view) const {
     m.origin = (world_min - view.center) * view.pixels_per_unit + screen * 0.5f;
     return m;
   }
-  if (scaleMode == "match") {
+  if (scaleMode == ScaleMode::Match) {
     const float k = std::exp(std::log(screen.x / ref.x) * (1 - match) + std::log(screen.y / ref.y) * match);
     m.scale = {k, k};
     m.size = screen / k;
@@ -95,7 +105,7 @@ Canvas::Mapping Canvas::MapToScreen(Vec2 screen, const View& view) const {
 void Canvas::Layout(Vec2 screen, const View& view, std::vector<UiNode>& out) const {
   GameObject& root = game_object();
   if (!root.active_in_hierarchy() || !enabled) return;
-  if (renderMode == "world" && view.pixels_per_unit <= 0) return;
+  if (renderMode == RenderMode::World && view.pixels_per_unit <= 0) return;
   const Mapping m = MapToScreen(screen, view);
   const UiBox whole{{0, 0}, m.size};
   out.push_back({&root, {m.origin, m.origin + m.size * m.scale}, m.scale});

@@ -24,23 +24,19 @@ class UiSystem;
 class Canvas : public Drawable {
  public:
   /// "overlay" or "world".
-  std::string renderMode = "overlay";
+  enum class RenderMode { Overlay, World };
+  RenderMode renderMode = RenderMode::Overlay;
   Vec2 referenceResolution{1920, 1080};
   /// "letterbox" or "match".
-  std::string scaleMode = "letterbox";
+  enum class ScaleMode { Letterbox, Match };
+  ScaleMode scaleMode = ScaleMode::Letterbox;
   float match = 0.5f;
 
   ~Canvas() override;
-  void Fields(FieldList& f) override {
-    f.Add("renderMode", renderMode);
-    f.Add("referenceResolution", referenceResolution);
-    f.Add("scaleMode", scaleMode);
-    f.Add("match", match);
-    AddDrawFields(f);
-  }
+  void Fields(FieldList& f) override;
   void OnAttach() override;
   void OnDetach() override;
-  bool DrawsInWorld() const override { return renderMode == "world"; }
+  bool DrawsInWorld() const override { return renderMode == RenderMode::World; }
 
   /// How the canvas lies on a screen: screen pixel = origin + canvas point * scale.
   struct Mapping {

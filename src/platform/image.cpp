@@ -15,6 +15,20 @@ Color Times(Color a, Color b) {
 
 }  // namespace
 
+void Image::Fields(FieldList& f) {
+  static const char* const kMethods[] = {"none", "horizontal", "vertical", "radial360", "radial"};
+  static const char* const kOrigins[] = {"default", "left", "right", "bottom", "top"};
+  f.Add("sprite", sprite);
+  f.Add("color", color);
+  f.Add("enabled", enabled);
+  f.Add("raycastTarget", raycastTarget);
+  f.AddChoice("fillMethod", fillMethod, kMethods);
+  f.Add("fillAmount", fillAmount);
+  f.AddChoice("fillOrigin", fillOrigin, kOrigins);
+  f.Add("fillClockwise", fillClockwise);
+  f.Add("preserveAspect", preserveAspect);
+}
+
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
   const Color c = Times(color, tint);
   if (c.a <= 0) return;
@@ -32,7 +46,8 @@ void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
   if (box.max.x < 0 || box.max.y < 0 || box.min.x > ctx.target_size.x || box.min.y > ctx.target_size.y)
     return;
 
-  const bool filled = fillMethod != "none" && fillMethod != "";
+  const bool filled = fillMethod != FillMethod::None;
+  const bool radial = fillMethod == FillMethod::Radial360 || fillMethod == FillMethod::Radial;
   const float amount = filled ? std::clamp(fillAmount, 0.0f, 1.0f) : 1.0f;
   if (amount <= 0) return;
 
@@ -42,20 +57,20 @@ void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
                                static_cast<int>(std::lround(size.y)), &memo_);
   if (sprite && !tex.texture) return;
 
-  if (fillMethod == "radial360" && amount < 1) {
+  if (radial && amount < 1) {
     DrawRadial(ctx, box, tex.texture, c, amount);
     return;
   }
 
   // The part shown, as fractions of the box from its bottom-left: [u0, u1] x [v0, v1].
   float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
-  if (fillMethod == "horizontal") {
-    if (fillOrigin == "right")
+  if (fillMethod == FillMethod::Horizontal) {
+    if (fillOrigin == FillOrigin::Right)
       u0 = 1 - amount;
     else
       u1 = amount;
-  } else if (fillMethod == "vertical") {
-    if (fillOrigin == "top")
+  } else if (fillMethod == FillMethod::Vertical) {
+    if (fillOrigin == FillOrigin::Top)
       v0 = 1 - amount;
     else
       v1 = amount;
@@ -82,11 +97,11 @@ void Image::DrawRadial(const RenderContext& ctx, const UiBox& box, SDL_Texture* 
   // every corner of the box that it sweeps past in between.
   const Vec2 mid = box.center(), half = box.size() * 0.5f;
   float start = -90;  // degrees, counter-clockwise from +x
-  if (fillOrigin == "right")
+  if (fillOrigin == FillOrigin::Right)
     start = 0;
-  else if (fillOrigin == "top")
+  else if (fillOrigin == FillOrigin::Top)
     start = 90;
-  else if (fillOrigin == "left")
+  else if (fillOrigin == FillOrigin::Left)
     start = 180;
   const float sweep = amount * 360;
   const float dir = fillClockwise ? -1.0f : 1.0f;

@@ -3,8 +3,6 @@
 // optionally filled only in part: from one side ("horizontal", "vertical") or as a clock hand
 // sweeping round its middle ("radial360"), by `fillAmount` 0..1.
 
-#include <string>
-
 #include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/drawable.h"
@@ -20,28 +18,21 @@ class Image : public Component {
   bool enabled = true;
   /// Takes pointer presses (blocking what lies under it) while shown.
   bool raycastTarget = true;
-  /// "none" (the whole image; `fillAmount` unused), "horizontal", "vertical" or "radial360".
-  std::string fillMethod = "none";
+  /// "none" (the whole image; `fillAmount` unused), "horizontal", "vertical" or "radial360"
+  /// ("radial" is the same).
+  enum class FillMethod { None, Horizontal, Vertical, Radial360, Radial };
+  FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1;
   /// Where the fill starts: "left"/"right" (horizontal), "bottom"/"top" (vertical), or the
-  /// side the hand starts pointing at (radial360: "bottom", "right", "top", "left"). "" takes
-  /// left, bottom and top respectively.
-  std::string fillOrigin;
+  /// side the hand starts pointing at (radial: "bottom", "right", "top", "left"). "default"
+  /// takes left, bottom and bottom respectively.
+  enum class FillOrigin { Default, Left, Right, Bottom, Top };
+  FillOrigin fillOrigin = FillOrigin::Default;
   bool fillClockwise = true;
   /// Fits the sprite inside the box with its own proportions instead of stretching it.
   bool preserveAspect = false;
 
-  void Fields(FieldList& f) override {
-    f.Add("sprite", sprite);
-    f.Add("color", color);
-    f.Add("enabled", enabled);
-    f.Add("raycastTarget", raycastTarget);
-    f.Add("fillMethod", fillMethod);
-    f.Add("fillAmount", fillAmount);
-    f.Add("fillOrigin", fillOrigin);
-    f.Add("fillClockwise", fillClockwise);
-    f.Add("preserveAspect", preserveAspect);
-  }
+  void Fields(FieldList& f) override;
 
   /// Draws into `screen` (screen pixels, origin bottom-left), colour multiplied by `tint`.
   void DrawUi(const RenderContext& context, const UiBox& screen, Color tint);

@@ -8,6 +8,17 @@
 
 namespace emberfall {
 
+void Joystick::Fields(FieldList& f) {
+  static const char* const kRoles[] = {"none", "move", "fire"};
+  f.AddChoice("role", role, kRoles);
+  f.Add("radius", radius);
+  f.Add("deadZone", deadZone);
+  f.Add("snapX", snapX);
+  f.Add("snapY", snapY);
+  f.Add("handle", handle);
+  f.Add("handleRange", handleRange);
+}
+
 Joystick::~Joystick() {
   if (ui_) ui_->Remove(*this);
 }
@@ -41,9 +52,9 @@ Vec2 Joystick::Shape(Vec2 v) const {
 
 Vec2 Joystick::Value() const {
   if (dragging()) return drag_;
-  if (role.empty()) return {0, 0};
+  if (role == Role::None) return {0, 0};
   const Input& input = game_object().world().input();
-  return Shape(input.stick(role == "fire" ? StickRole::Fire : StickRole::Move));
+  return Shape(input.stick(role == Role::Fire ? StickRole::Fire : StickRole::Move));
 }
 
 void Joystick::DragTo(Vec2 screen, Vec2 middle, float radius_pixels) {

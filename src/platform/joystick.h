@@ -9,18 +9,19 @@
 #include <string>
 
 #include "platform/component.h"
-#include "platform/ui_rect.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 
 namespace emberfall {
 
+class UiRect;
 class UiSystem;
 
 class Joystick : public Component {
  public:
-  /// "move" or "fire": which device stick it reports when not dragged; "" none.
-  std::string role;
+  /// "move" or "fire": which device stick it reports when not dragged; "none" none.
+  enum class Role { None, Move, Fire };
+  Role role = Role::None;
   /// Canvas units from the middle to full deflection; 0: half the element's smaller side.
   float radius = 0;
   /// Deflections shorter than this (0..1) read 0.
@@ -32,15 +33,7 @@ class Joystick : public Component {
   float handleRange = 1;
 
   ~Joystick() override;
-  void Fields(FieldList& f) override {
-    f.Add("role", role);
-    f.Add("radius", radius);
-    f.Add("deadZone", deadZone);
-    f.Add("snapX", snapX);
-    f.Add("snapY", snapY);
-    f.Add("handle", handle);
-    f.Add("handleRange", handleRange);
-  }
+  void Fields(FieldList& f) override;
   void OnAttach() override;
   void OnDetach() override;
   /// Deactivation lets go of a drag.

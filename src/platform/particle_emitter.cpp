@@ -37,13 +37,15 @@ void ParticleEmitter::Fields(FieldList& f) {
   f.Add("colorOverLifetime", colorOverLifetime);
   f.Add("endSize", endSize);
   f.Add("gravityModifier", gravityModifier);
-  f.Add("shape", shape);
+  static const char* const kShapes[] = {"cone", "circle"};
+  static const char* const kSpaces[] = {"local", "world"};
+  f.AddChoice("shape", shape, kShapes);
   f.Add("angle", angle);
   f.Add("radius", radius);
   f.Add("rateOverTime", rateOverTime);
   f.AddStructs("bursts", bursts);
   f.Add("maxParticles", maxParticles);
-  f.Add("simulationSpace", simulationSpace);
+  f.AddChoice("simulationSpace", simulationSpace, kSpaces);
   f.Add("collision", collision);
   f.Add("collidesWith", collidesWith);
   f.Add("killOnHit", killOnHit);
@@ -53,12 +55,6 @@ void ParticleEmitter::Fields(FieldList& f) {
 
 void ParticleEmitter::OnAttach() {
   Drawable::OnAttach();
-  if (shape != "cone" && shape != "circle")
-    LogWarning("ParticleEmitter on " + game_object().Path() + ": unknown shape \"" + shape +
-               "\" (cone, circle)");
-  if (simulationSpace != "local" && simulationSpace != "world")
-    LogWarning("ParticleEmitter on " + game_object().Path() + ": unknown simulationSpace \"" +
-               simulationSpace + "\" (local, world)");
   if (playOnAwake && game_object().active_in_hierarchy()) Play();
 }
 
@@ -97,7 +93,7 @@ void ParticleEmitter::Emit(int count) {
   Random& rng = random();
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Vec2 offset, heading;
-    if (shape == "circle") {
+    if (shape == Shape::Circle) {
       offset = rng.InsideUnitCircle() * radius;
       const float len = glm::length(offset);
       if (len > 1e-6f) {

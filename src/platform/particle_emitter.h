@@ -49,7 +49,8 @@ class ParticleEmitter : public Drawable {
   float gravityModifier = 0;
   /// "cone": from a segment `radius` wide across the object's up axis, heading up to `angle`
   /// degrees either side of it. "circle": from inside a circle of `radius`, heading outwards.
-  std::string shape = "cone";
+  enum class Shape { Cone, Circle };
+  Shape shape = Shape::Cone;
   float angle = 25;
   float radius = 1;
   /// Particles per second, and bursts per cycle.
@@ -58,7 +59,8 @@ class ParticleEmitter : public Drawable {
   /// No more particles than this are alive at once; emission beyond it is dropped.
   int maxParticles = 1000;
   /// "local": particles move with the object; "world": once emitted they stay in the world.
-  std::string simulationSpace = "local";
+  enum class Space { Local, World };
+  Space simulationSpace = Space::Local;
   /// Particles hit colliders of objects whose layer is in `collidesWith` (a bit mask of layers
   /// 0..31; -1 all), report the hit, and die of it when `killOnHit`.
   bool collision = false;
@@ -99,7 +101,7 @@ class ParticleEmitter : public Drawable {
     float age;
     float lifetime;
   };
-  bool WorldSpace() const { return simulationSpace == "world"; }
+  bool WorldSpace() const { return simulationSpace == Space::World; }
   Random& random();
   /// Emits what the cycle owes for the time span [from, to) of the cycle.
   void EmitSpan(float from, float to);

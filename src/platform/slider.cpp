@@ -7,6 +7,15 @@
 
 namespace emberfall {
 
+void Slider::Fields(FieldList& f) {
+  static const char* const kDirections[] = {"leftToRight", "rightToLeft", "bottomToTop", "topToBottom"};
+  f.Add("minValue", min_);
+  f.Add("maxValue", max_);
+  f.Add("value", value_);
+  f.Add("fillRect", fillRect);
+  f.AddChoice("direction", direction, kDirections);
+}
+
 void Slider::OnAttach() {
   Refresh();
 }
@@ -45,11 +54,11 @@ void Slider::Refresh() {
   const float t = normalizedValue();
   fill->anchorMin = {0, 0};
   fill->anchorMax = {1, 1};
-  if (direction == "rightToLeft")
+  if (direction == Direction::RightToLeft)
     fill->anchorMin.x = 1 - t;
-  else if (direction == "bottomToTop")
+  else if (direction == Direction::BottomToTop)
     fill->anchorMax.y = t;
-  else if (direction == "topToBottom")
+  else if (direction == Direction::TopToBottom)
     fill->anchorMin.y = 1 - t;
   else
     fill->anchorMax.x = t;

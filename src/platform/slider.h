@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/component.h"
-#include "platform/ui_rect.h"
 #include "platform/handle.h"
 
 namespace emberfall {
 
+class UiRect;
 
 class Slider : public Component {
  public:
@@ -18,15 +18,10 @@ class Slider : public Component {
   /// (0, 0) makes it cover exactly the filled part of its parent.
   Handle<UiRect> fillRect;
   /// "leftToRight", "rightToLeft", "bottomToTop" or "topToBottom".
-  std::string direction = "leftToRight";
+  enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+  Direction direction = Direction::LeftToRight;
 
-  void Fields(FieldList& f) override {
-    f.Add("minValue", min_);
-    f.Add("maxValue", max_);
-    f.Add("value", value_);
-    f.Add("fillRect", fillRect);
-    f.Add("direction", direction);
-  }
+  void Fields(FieldList& f) override;
   /// Applies the authored values: clamps and shows them.
   void OnAttach() override;
 

@@ -153,14 +153,14 @@ TEST_F(EffectsTest, WorldParticlesStayWhereTheyWereEmittedLocalOnesFollow) {
   e->radius = 0;
   e->startSize = 1;
   e->startColor = {1, 0, 0, 1};
-  e->simulationSpace = "world";
+  e->simulationSpace = ParticleEmitter::Space::World;
   e->Emit(1);
   e->game_object().transform().set_position({3, 0, 0});
   Render(200, 100);
   EXPECT_GT(Pixel(100, 50).r, 200) << "still at the origin";
   EXPECT_LT(Pixel(130, 50).r, 50);
   e->Clear();
-  e->simulationSpace = "local";
+  e->simulationSpace = ParticleEmitter::Space::Local;
   e->Emit(1);
   Render(200, 100);
   EXPECT_GT(Pixel(130, 50).r, 200) << "with the object";
@@ -204,7 +204,7 @@ TEST_F(EffectsTest, ParticlesReportTheSolidCollidersTheyHit) {
     e->collision = c.collision;
     e->collidesWith = c.mask;
     e->killOnHit = c.kill;
-    e->simulationSpace = "world";
+    e->simulationSpace = ParticleEmitter::Space::World;
     Run(3);  // the colliders' fixtures and the counter's start step
     e->Emit(3);
     Run(30);  // half a second: five units, through the wall at 2.5 .. 3.5

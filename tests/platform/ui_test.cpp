@@ -9,6 +9,7 @@
 #include "draw_fixture.h"
 #include "platform/button.h"
 #include "platform/canvas.h"
+#include "platform/data_loader.h"
 #include "platform/event_system.h"
 #include "platform/image.h"
 #include "platform/joystick.h"
@@ -116,7 +117,7 @@ class UiTest : public DrawTest {
 
 struct MappingCase {
   const char* what;
-  std::string mode;
+  Canvas::ScaleMode mode;
   float match;
   Vec2 screen;
   Vec2 origin, scale, size;
@@ -124,13 +125,37 @@ struct MappingCase {
 
 TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
   const MappingCase cases[] = {
-      {"the reference screen", "letterbox", 0.5f, {1920, 1080}, {0, 0}, {1, 1}, {1920, 1080}},
-      {"twice as large", "letterbox", 0.5f, {3840, 2160}, {0, 0}, {2, 2}, {1920, 1080}},
-      {"wider: centred across", "letterbox", 0.5f, {2400, 1080}, {240, 0}, {1, 1}, {1920, 1080}},
-      {"taller: centred down", "letterbox", 0.5f, {1920, 1440}, {0, 180}, {1, 1}, {1920, 1080}},
-      {"smaller", "letterbox", 0.5f, {1280, 720}, {0, 0}, {2 / 3.0f, 2 / 3.0f}, {1920, 1080}},
-      {"match the width", "match", 0, {2400, 1080}, {0, 0}, {1.25f, 1.25f}, {1920, 864}},
-      {"match the height", "match", 1, {2400, 1080}, {0, 0}, {1, 1}, {2400, 1080}},
+      {"the reference screen",
+       Canvas::ScaleMode::Letterbox,
+       0.5f,
+       {1920, 1080},
+       {0, 0},
+       {1, 1},
+       {1920, 1080}},
+      {"twice as large", Canvas::ScaleMode::Letterbox, 0.5f, {3840, 2160}, {0, 0}, {2, 2}, {1920, 1080}},
+      {"wider: centred across",
+       Canvas::ScaleMode::Letterbox,
+       0.5f,
+       {2400, 1080},
+       {240, 0},
+       {1, 1},
+       {1920, 1080}},
+      {"taller: centred down",
+       Canvas::ScaleMode::Letterbox,
+       0.5f,
+       {1920, 1440},
+       {0, 180},
+       {1, 1},
+       {1920, 1080}},
+      {"smaller",
+       Canvas::ScaleMode::Letterbox,
+       0.5f,
+       {1280, 720},
+       {0, 0},
+       {2 / 3.0f, 2 / 3.0f},
+       {1920, 1080}},
+      {"match the width", Canvas::ScaleMode::Match, 0, {2400, 1080}, {0, 0}, {1.25f, 1.25f}, {1920, 864}},
+      {"match the height", Canvas::ScaleMode::Match, 1, {2400, 1080}, {0, 0}, {1, 1}, {2400, 1080}},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,7 +199,8 @@ TEST_F(UiTest, ChildrenFollowTheirParentsPlaceAndScale) {
 
 struct FillCase {
   const char* what;
-  std::string method, origin;
+  Image::FillMethod method;
+  Image::FillOrigin origin;
   bool clockwise;
   float amount;
   // Quadrants lit: top-left, top-right, bottom-left, bottom-right.
@@ -182,20 +208,23 @@ struct FillCase {
 };
 
 TEST_F(UiTest, ImagesFillFromTheirOriginByTheAmount) {
+  using M = Image::FillMethod;
+  using O = Image::FillOrigin;
   const FillCase cases[] = {
-      {"whole image", "none", "", true, 0.1f, true, true, true, true},
-      {"horizontal, under a third", "horizontal", "", true, 0.3f, true, false, true, false},
-      {"horizontal from the right", "horizontal", "right", true, 0.3f, false, true, false, true},
-      {"vertical, half", "vertical", "", true, 0.5f, false, false, true, true},
-      {"vertical from the top", "vertical", "top", true, 0.5f, true, true, false, false},
-      {"radial, a quarter", "radial360", "", true, 0.25f, false, false, true, false},
-      {"radial, half", "radial360", "", true, 0.5f, true, false, true, false},
-      {"radial, three quarters", "radial360", "", true, 0.75f, true, true, true, false},
-      {"radial, anticlockwise", "radial360", "", false, 0.25f, false, false, false, true},
-      {"radial from the top", "radial360", "top", true, 0.25f, false, true, false, false},
-      {"radial, full", "radial360", "", true, 1, true, true, true, true},
-      {"empty", "radial360", "", true, 0, false, false, false, false},
-      {"over full is full", "horizontal", "", true, 2, true, true, true, true},
+      {"whole image", M::None, O::Default, true, 0.1f, true, true, true, true},
+      {"horizontal, under a third", M::Horizontal, O::Default, true, 0.3f, true, false, true, false},
+      {"horizontal from the right", M::Horizontal, O::Right, true, 0.3f, false, true, false, true},
+      {"vertical, half", M::Vertical, O::Default, true, 0.5f, false, false, true, true},
+      {"vertical from the top", M::Vertical, O::Top, true, 0.5f, true, true, false, false},
+      {"radial, a quarter", M::Radial360, O::Default, true, 0.25f, false, false, true, false},
+      {"radial, half", M::Radial360, O::Default, true, 0.5f, true, false, true, false},
+      {"radial, three quarters", M::Radial360, O::Default, true, 0.75f, true, true, true, false},
+      {"radial, anticlockwise", M::Radial360, O::Default, false, 0.25f, false, false, false, true},
+      {"radial from the top", M::Radial360, O::Top, true, 0.25f, false, true, false, false},
+      {"\"radial\" is the same", M::Radial, O::Default, true, 0.25f, false, false, true, false},
+      {"radial, full", M::Radial360, O::Default, true, 1, true, true, true, true},
+      {"empty", M::Radial360, O::Default, true, 0, false, false, false, false},
+      {"over full is full", M::Horizontal, O::Default, true, 2, true, true, true, true},
   };
   canvas_->referenceResolution = {200, 200};
   MakeCamera();
@@ -228,6 +257,25 @@ TEST_F(UiTest, ImagesWithoutASpriteAreColouredBoxesDrawnInTreeOrder) {
   front->Get<Image>()->enabled = false;
   Render(200, 200);
   EXPECT_EQ(Pixel(120, 100), kRed);
+}
+
+TEST_F(UiTest, AuthoredChoicesAreReadByNameAndABadOneFailsTheLoad) {
+  DataLoader loader(data_.path());
+  const std::string good = data_.Write("scenes/good.json", R"({"objects": [{"name": "Hud", "components": [
+      {"type": "Canvas", "scaleMode": "match"}], "children": [{"name": "Cool", "components": [
+      {"type": "UiRect"}, {"type": "Image", "fillMethod": "radial", "fillOrigin": "top"}]}]}]})");
+  ASSERT_TRUE(loader.LoadSceneFile(world(), good));
+  const Image* image = world().FindByName("Cool")->Get<Image>();
+  EXPECT_EQ(image->fillMethod, Image::FillMethod::Radial);
+  EXPECT_EQ(image->fillOrigin, Image::FillOrigin::Top);
+  EXPECT_EQ(world().FindByName("Hud")->Get<Canvas>()->scaleMode, Canvas::ScaleMode::Match);
+
+  test::LogCapture log;
+  const std::string bad = data_.Write("scenes/bad.json", R"({"objects": [{"name": "Cool", "components": [
+      {"type": "Image", "fillMethod": "clockwise"}]}]})");
+  EXPECT_FALSE(loader.LoadSceneFile(world(), bad));
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_NE(log.errors()[0].find("fillMethod"), std::string::npos) << log.errors()[0];
 }
 
 // ---- sliders ----
@@ -276,7 +324,7 @@ TEST_F(UiTest, SliderStretchesItsFillToTheNormalisedValue) {
   slider->set_value(-10);
   Render(200, 200);
   EXPECT_EQ(Pixel(2, 100), kBlack) << "below the minimum: an empty bar";
-  slider->direction = "rightToLeft";
+  slider->direction = Slider::Direction::RightToLeft;
   slider->set_value(50);
   Render(200, 200);
   EXPECT_EQ(Pixel(150, 100), (Rgba{0, 255, 0, 255}));
@@ -403,7 +451,7 @@ class StickTest : public UiTest {
     GameObject* o = Element("Stick", nullptr, {0, 0}, {300, 300}, {200, 200});
     o->Add<Image>();
     stick_ = o->Add<Joystick>();
-    stick_->role = "move";
+    stick_->role = Joystick::Role::Move;
     GameObject* knob = Element("Knob", o, {0.5f, 0.5f}, {0, 0}, {80, 80});
     knob->Add<Image>();
     stick_->handle = knob->Get<UiRect>();
@@ -465,7 +513,7 @@ TEST_F(StickTest, WithoutADragTheDevicesDriveIt) {
   TouchUp(0, {300, 250});
   EXPECT_EQ(stick_->Value(), Vec2(0.3f, -0.2f));
 
-  stick_->role = "fire";
+  stick_->role = Joystick::Role::Fire;
   EXPECT_EQ(stick_->Value(), Vec2(0, 0)) << "the fire stick reads the other device stick";
   stick_->snapX = stick_->snapY = true;
   Step([](Input& in) { in.SetStick(StickRole::Fire, {0.7f, 0.1f}); });
