@@ -42,8 +42,10 @@ class Probe : public Behaviour {
   }
   /// An empty action removes the one set before.
   static void On(const std::string& name_hook, Action action) {
-    if (action) Actions()[name_hook] = std::move(action);
-    else Actions().erase(name_hook);
+    if (action)
+      Actions()[name_hook] = std::move(action);
+    else
+      Actions().erase(name_hook);
   }
   static void Reset() {
     Log().clear();
@@ -143,7 +145,9 @@ class LogCapture {
     std::string text;
   };
   LogCapture() {
-    previous_ = SetLogSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+    previous_ = SetLogSink([this](LogLevel level, std::string_view text) {
+      lines_.push_back({level, std::string(text)});
+    });
   }
   ~LogCapture() { SetLogSink(std::move(previous_)); }
   const std::vector<Line>& lines() const { return lines_; }

@@ -1,0 +1,317 @@
+// The headless runner: its options, exit status, state dump, log lines and determinism. Most
+// tests run the built emberfall-sim; those that need a behaviour of their own run RunSim in this
+// process with a test data folder.
+
+#include "app/sim_runner.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/app_paths.h"
+#include "platform/fields.h"
+#include "platform/type_registry.h"
+#include "platform/world.h"
+
+namespace emberfall {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kFixtures = std::string(EMBERFALL_TEST_DIR) + "/app/fixtures";
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "emberfall-sim-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+uint64_t Fnv1a(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+struct SimRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+/// Runs the built emberfall-sim with `args`, capturing its output.
+SimRun RunSimProgram(const std::vector<std::string>& args) {
+  TempFolder temp;
+  std::string command = Quote(EMBERFALL_SIM_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " >" + Quote(temp / "out") + " 2>" + Quote(temp / "err");
+  const int raw = std::system(command.c_str());
+  SimRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadText(temp / "out");
+  run.err = ReadText(temp / "err");
+  return run;
+}
+
+TEST(SimProgramTest, DumpsTheStateOfTheMenuScene) {
+  const SimRun run = RunSimProgram({"--scene", "0", "--seconds", "5", "--dump-state", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json dump = json::parse(run.out);
+  for (const char* key : {"time", "frames", "scene", "timeScale", "player", "run", "save", "tags", "texts"})
+    EXPECT_TRUE(dump.contains(key)) << key;
+  EXPECT_EQ(dump["frames"], 300);
+  EXPECT_NEAR(dump["time"].get<double>(), 5.0, 1e-4);
+  EXPECT_EQ(dump["scene"], 0);
+  EXPECT_EQ(dump["timeScale"], 1.0);
+  EXPECT_TRUE(dump["tags"].is_object());
+  EXPECT_TRUE(dump["texts"].is_array());
+}
+
+TEST(SimProgramTest, DumpsASceneFile) {
+  const SimRun run =
+      RunSimProgram({"--scene-file", kFixtures + "/arena.json", "--frames", "3", "--dump-state", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json dump = json::parse(run.out);
+  EXPECT_EQ(dump["scene"], -1);
+  EXPECT_EQ(dump["frames"], 3);
+  EXPECT_EQ(dump["player"]["x"], 1.5);
+  EXPECT_EQ(dump["player"]["y"], -2.0);
+  EXPECT_EQ(dump["tags"]["Wall"], 2) << "the inactive wall is not counted";
+  EXPECT_EQ(dump["tags"]["Item"], 1);
+}
+
+struct BadOptions {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+void PrintTo(const BadOptions& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimBadOptionsTest : public ::testing::TestWithParam<BadOptions> {};
+
+TEST_P(SimBadOptionsTest, ExitsWith2AndSaysWhy) {
+  const BadOptions& c = GetParam();
+  const SimRun run = RunSimProgram(c.args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("usage: emberfall-sim"), std::string::npos);
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SimBadOptionsTest,
+    ::testing::Values(
+        BadOptions{"UnknownOption", {"--fast"}, "unknown option \"--fast\""},
+        BadOptions{"FramesNotANumber", {"--frames", "ten"}, "--frames needs a whole number"},
+        BadOptions{"FramesFraction", {"--frames", "2.5"}, "--frames needs a whole number"},
+        BadOptions{"FramesTooMany", {"--frames", "1e30"}, "--frames needs a whole number"},
+        BadOptions{"SecondsMissing", {"--seconds"}, "--seconds needs a number of seconds"},
+        BadOptions{"SecondsTooMany", {"--seconds", "1e300"}, "--seconds needs a number of seconds"},
+        BadOptions{"SecondsAndFrames", {"--seconds", "1", "--frames", "60"}, "not both"},
+        BadOptions{"SceneNegative", {"--scene", "-1"}, "--scene needs a build index"},
+        BadOptions{"SceneTooLarge", {"--scene", "1e20"}, "--scene needs a build index"},
+        BadOptions{"SceneAndSceneFile", {"--scene", "1", "--scene-file", "a.json"}, "not both"},
+        BadOptions{"SeedNotWhole", {"--seed", "1.5"}, "--seed needs a whole number"},
+        BadOptions{"SeedTooLarge", {"--seed", "1e30"}, "--seed needs a whole number"},
+        BadOptions{"UnknownTrace", {"--trace", "spawn,nonsense"}, "unknown event kind \"nonsense\""},
+        BadOptions{"EmptyTraceItem", {"--trace", "spawn,"}, "unknown event kind \"\""},
+        BadOptions{"ScreenshotWithoutTime", {"--screenshot", "shot.png"}, "PATH@SECONDS"},
+        BadOptions{"DumpWithoutPath", {"--dump-state"}, "--dump-state needs a path or -"}),
+    [](const ::testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.name); });
+
+TEST(SimProgramTest, SeedIsTakenExactly) {
+  SimOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseSimOptions({"--seed", "18446744073709551615"}, options, &error)) << error;
+  EXPECT_EQ(options.seed, 18446744073709551615ull);
+  ASSERT_TRUE(ParseSimOptions({"--seed", "9007199254740993"}, options, &error)) << error;
+  EXPECT_EQ(options.seed, 9007199254740993ull) << "beyond what a double holds exactly";
+}
+
+TEST(SimProgramTest, BadSceneFileExitsWith2AndOneErrorLine) {
+  const std::string scene = kFixtures + "/bad_scene.json";
+  const SimRun run = RunSimProgram({"--scene-file", scene, "--dump-state", "-"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "") << "no dump after a failed load";
+  const std::vector<std::string> lines = SplitLines(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_EQ(lines[0], "error " + scene + ": Enemy: NoSuchBehaviour: unknown component type");
+}
+
+TEST(SimProgramTest, MissingSceneIndexExitsWith2) {
+  const SimRun run = RunSimProgram({"--scene", "999"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no scene with build index 999"), std::string::npos) << run.err;
+}
+
+TEST(SimProgramTest, InputScriptErrorNamesTheLine) {
+  const std::string script = kFixtures + "/bad_input.txt";
+  const SimRun run = RunSimProgram({"--input", script});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(script + ":3: unknown action \"jump\""), std::string::npos) << run.err;
+  const SimRun missing = RunSimProgram({"--input", kFixtures + "/no_such_script.txt"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("cannot open the input script"), std::string::npos) << missing.err;
+}
+
+TEST(SimProgramTest, LogLinesAreSecondsLevelText) {
+  const SimRun run =
+      RunSimProgram({"--scene", "0", "--frames", "30", "--log", "-", "--trace", "spawn,scene"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = SplitLines(run.out);
+  ASSERT_FALSE(lines.empty());
+  const std::regex shape(R"(\d+\.\d{3} (info|warning|error) \S.*)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "0.000 info scene 0"), lines.end()) << run.out;
+}
+
+// The scene file holds only engine objects, so the dump is pinned to the state dump's format and
+// the scene; a change to either must change this hash on purpose.
+TEST(SimProgramTest, SameSceneInputAndSeedGiveTheSameDump) {
+  const std::vector<std::string> args = {"--scene-file", kFixtures + "/arena.json",
+                                         "--input",      kFixtures + "/walk.txt",
+                                         "--seed",       "7",
+                                         "--seconds",    "3",
+                                         "--dump-state", "-"};
+  const SimRun first = RunSimProgram(args);
+  const SimRun second = RunSimProgram(args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(Fnv1a(first.out), 13772662907327035883ull) << first.out;
+}
+
+// ---- runs in this process, with a behaviour that uses the generator, spawns and shows text ----
+
+/// Walks at random, spawns sparks that destroy themselves after a random delay, and shows the
+/// number of sparks.
+class Drifter : public Behaviour {
+ public:
+  Handle<GameObject> spark;
+  float step = 0.1f;
+  std::string text;
+  void Fields(FieldList& f) override {
+    f.Add("spark", spark);
+    f.Add("step", step);
+    f.Add("text", text);
+  }
+  const std::string* DisplayText() const override { return &text; }
+  void OnFrame() override {
+    Random& random = world().random();
+    Transform& t = game_object().transform();
+    t.set_local_position(t.local_position() + Vec3(random.InsideUnitCircle() * step, 0));
+    if (spark && random.Range(0, 6) == 0) {
+      GameObject* s = world().Spawn(*spark, t.position(), RotationZ(random.Range(0.0f, 360.0f)));
+      world().Destroy(s, random.Range(0.1f, 0.6f));
+    }
+    // Where it is, so that every spark's text differs and the order of texts shows in the dump.
+    text = game_object().name() + " " + std::to_string(world().FindAllWithTag("Spark").size()) + " at " +
+           std::to_string(static_cast<int>(t.position().x * 1000));
+  }
+};
+
+class SimInProcessTest : public ::testing::Test {
+ protected:
+  SimInProcessTest() : saved_data_path_(GameDataPath()) {
+    TypeRegistry::Get().Register<Drifter>("Drifter");
+    SetGameDataPath(kFixtures + "/data");
+  }
+  ~SimInProcessTest() override { SetGameDataPath(saved_data_path_); }
+
+  /// Runs scene 0 of the test data for `seconds` and returns the dump.
+  std::string Run(unsigned long long seed, double seconds, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--scene",      "0",
+                                     "--seed",       std::to_string(seed),
+                                     "--frames",     std::to_string(static_cast<long>(seconds * 60)),
+                                     "--dump-state", temp_ / "dump.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    SimOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseSimOptions(args, options, &error)) << error;
+    EXPECT_EQ(RunSim(options), 0);
+    return ReadText(temp_ / "dump.json");
+  }
+
+  std::string saved_data_path_;
+  TempFolder temp_;
+};
+
+TEST_F(SimInProcessTest, SameSeedSameDumpByteForByte) {
+  const std::string first = Run(7, 4);
+  const std::string again = Run(7, 4);
+  const std::string other = Run(8, 4);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other) << "the seed reaches the game's generator";
+  const json dump = json::parse(first);
+  EXPECT_GT(dump["texts"].size(), 2u) << "sparks were alive at the end: " << first;
+  EXPECT_EQ(Fnv1a(first), 11039679884669253912ull) << first;
+}
+
+TEST_F(SimInProcessTest, TraceWritesSceneSpawnAndDestroyLines) {
+  Run(3, 2, {"--log", temp_ / "log.txt", "--trace", "spawn,scene"});
+  const std::vector<std::string> lines = SplitLines(ReadText(temp_ / "log.txt"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "0.000 info scene 0");
+  const std::regex spawn(R"((\d+\.\d{3}) info spawn Spark)");
+  const std::regex destroy(R"((\d+\.\d{3}) info destroy Spark)");
+  int spawns = 0, destroys = 0;
+  double last = 0;
+  for (const std::string& line : lines) {
+    std::smatch m;
+    const bool is_spawn = std::regex_match(line, m, spawn);
+    const bool is_destroy = !is_spawn && std::regex_match(line, m, destroy);
+    if (!is_spawn && !is_destroy) continue;
+    const double at = std::stod(m[1]);
+    EXPECT_GE(at, last) << "lines in time order";
+    last = at;
+    spawns += is_spawn, destroys += is_destroy;
+  }
+  EXPECT_GT(spawns, 5);
+  EXPECT_GT(destroys, 0);
+  EXPECT_LE(destroys, spawns);
+}
+
+}  // namespace
+}  // namespace emberfall

@@ -1,0 +1,502 @@
+// The world: the frame order as behaviours see it, destruction, handles, template copies, the
+// tag index and the other lookups, and scene loads with surviving objects.
+
+#include "platform/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/data_loader.h"
+#include "probe_behaviour.h"
+
+namespace emberfall {
+namespace {
+
+using test::Probe;
+using test::RegisterProbeTypes;
+using test::TempDataDir;
+using Lines = std::vector<std::string>;
+
+struct ProbeTypes {
+  ProbeTypes() {
+    RegisterProbeTypes();
+    Probe::Reset();
+  }
+};
+
+class WorldTest : public ::testing::Test {
+ protected:
+  WorldTest() { world_.set_data(&loader_); }
+  ~WorldTest() override { Probe::Reset(); }
+
+  /// A scene object carrying a probe.
+  GameObject* Make(const std::string& name, GameObject* parent = nullptr) {
+    GameObject* o = world_.CreateObject(name, parent);
+    o->Add<Probe>();
+    return o;
+  }
+  /// The log since the last call.
+  Lines TakeLog() {
+    Lines lines = std::move(Probe::Log());
+    Probe::Log().clear();
+    return lines;
+  }
+  GameObject* LoadTemplate(const std::string& name, const std::string& json) {
+    data_.Write("templates/" + name + ".json", json);
+    return loader_.Template(world_, name);
+  }
+  static std::vector<std::string> Names(const std::vector<GameObject*>& objects) {
+    std::vector<std::string> names;
+    for (GameObject* o : objects) names.push_back(o->name());
+    return names;
+  }
+
+  ProbeTypes types_;
+  TempDataDir data_;
+  DataLoader loader_{data_.path()};
+  World world_;
+};
+
+constexpr float kStep = 0.02f;  // one frame of this length runs exactly one fixed step
+
+// ---- the frame order ----
+
+TEST_F(WorldTest, FirstFrameRunsCreationStartPhysicsFrameAndLateInOrder) {
+  GameObject* a = Make("A");
+  EXPECT_EQ(TakeLog(), (Lines{"A.create", "A.enable"})) << "creation runs when the behaviour is added";
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"A.start", "A.physics", "A.frame", "A.late"}));
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"A.physics", "A.frame", "A.late"})) << "the start step runs once";
+  world_.Destroy(a);
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"A.destroyed"}));
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), Lines{});
+}
+
+// One frame in which every kind of step happens: physics, frame ticks (one of which spawns),
+// a sequence resuming, a repeating call and a delayed destruction falling due, late ticks and
+// the destruction taking effect.
+TEST_F(WorldTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
+  LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  GameObject* b = nullptr;
+  int a_frames = 0;
+  Probe::On("A.start", [&](Probe& p) {
+    p.world().StartSequence(p, [](Probe& self) -> Sequence {
+      self.Note("sequence began");
+      co_await Wait(0.05f);
+      self.Note("sequence resumed");
+    }(p));
+    p.world().InvokeRepeating(
+        p, [self = &p] { self->Note("repeat"); }, 0.05f, 1.0f);
+    p.world().Destroy(b, 0.05f);
+  });
+  Probe::On("A.frame", [&](Probe& p) {
+    if (++a_frames == 4) p.world().Spawn(*loader_.Template(world_, "Spark"));
+  });
+  Make("A");
+  b = Make("B");
+  world_.Frame(kStep);  // time 0.02: both start; the waits fall due at 0.07
+  EXPECT_EQ(TakeLog(),
+            (Lines{"A.create", "A.enable", "B.create", "B.enable", "A.start", "A.sequence began", "B.start",
+                   "A.physics", "B.physics", "A.frame", "B.frame", "A.late", "B.late"}));
+  world_.Frame(kStep);
+  world_.Frame(kStep);
+  TakeLog();
+  world_.Frame(kStep);  // time 0.08
+  EXPECT_EQ(TakeLog(), (Lines{"A.physics", "B.physics", "A.frame", "Spark.create", "Spark.enable", "B.frame",
+                              "A.sequence resumed", "A.repeat", "A.late", "B.destroyed"}));
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"Spark.start", "A.physics", "Spark.physics", "A.frame", "Spark.frame", "A.late",
+                              "Spark.late"}));
+}
+
+TEST_F(WorldTest, BehaviourSpawnedDuringATickIsCreatedAtOnceAndStartsBeforeItsFirstTick) {
+  LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  Probe::On("A.frame", [&](Probe& p) {
+    Probe::On("A.frame", nullptr);
+    p.world().Spawn(*loader_.Template(world_, "Spark"), Vec3(1, 2, 0), RotationZ(0));
+    p.Note("spawned");
+  });
+  Make("A");
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"A.create", "A.enable", "A.start", "A.physics", "A.frame", "Spark.create",
+                              "Spark.enable", "A.spawned", "A.late"}))
+      << "the copy takes no tick of any kind in the frame it was spawned in";
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"Spark.start", "A.physics", "Spark.physics", "A.frame", "Spark.frame", "A.late",
+                              "Spark.late"}));
+}
+
+TEST_F(WorldTest, SpawnedFromAPhysicsTickWaitsForTheNextFrameToStart) {
+  LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  Probe::On("A.physics", [&](Probe& p) {
+    Probe::On("A.physics", nullptr);
+    p.world().Spawn(*loader_.Template(world_, "Spark"));
+  });
+  Make("A");
+  world_.Frame(2 * kStep);  // two fixed steps
+  EXPECT_EQ(TakeLog(), (Lines{"A.create", "A.enable", "A.start", "A.physics", "Spark.create", "Spark.enable",
+                              "A.physics", "A.frame", "A.late"}));
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog()[0], "Spark.start");
+}
+
+// ---- destruction ----
+
+TEST_F(WorldTest, DestructionRequestSilencesTheObjectAtOnceAndTakesEffectAtTheEndOfTheFrame) {
+  GameObject* b = nullptr;
+  Probe::On("A.frame", [&](Probe& p) { p.world().Destroy(b); });
+  Make("A");
+  b = Make("B");
+  GameObject* child = Make("BChild", b);
+  const size_t count = world_.object_count();
+  world_.Frame(kStep);
+  const Lines log = TakeLog();
+  const Lines tail(log.end() - 4, log.end());
+  EXPECT_EQ(tail, (Lines{"A.frame", "A.late", "B.destroyed", "BChild.destroyed"}))
+      << "B was asked to go during A's frame tick: no frame or late tick for it or its child";
+  EXPECT_EQ(world_.object_count(), count - 2);
+  (void)child;
+}
+
+TEST_F(WorldTest, DestroyedObjectTakesNoCallbackWhenItsParentIsDeactivated) {
+  GameObject* parent = Make("Parent");
+  GameObject* child = Make("Child", parent);
+  world_.Frame(kStep);
+  TakeLog();
+  world_.Destroy(child);
+  parent->SetActive(false);
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), (Lines{"Parent.disable", "Child.destroyed"}));
+}
+
+TEST_F(WorldTest, DelayedDestructionCountsScaledSecondsAndKeepsTheEarliestRequest) {
+  GameObject* a = Make("A");
+  world_.Frame(kStep);  // time 0.02
+  world_.Destroy(a, 0.1f);
+  world_.Destroy(a, 0.5f);   // later than the first: dropped
+  world_.Destroy(a, 0.05f);  // earlier: this one counts, due at 0.07
+  world_.Frame(kStep);
+  world_.Frame(kStep);
+  EXPECT_FALSE(a->destroy_requested());
+  world_.clock().time_scale = 0;
+  for (int i = 0; i < 30; ++i) world_.Frame(kStep);
+  EXPECT_FALSE(a->destroy_requested()) << "at time scale 0 the delay stands still";
+  world_.clock().time_scale = 1;
+  Handle<GameObject> handle = a;
+  TakeLog();
+  world_.Frame(kStep);  // time 0.08
+  EXPECT_EQ(TakeLog(), (Lines{"A.physics", "A.frame", "A.destroyed"}))
+      << "due in the timer step: no late tick";
+  EXPECT_FALSE(handle);
+}
+
+TEST_F(WorldTest, TemplateCannotBeDestroyed) {
+  GameObject* spark = LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  test::LogCapture log;
+  world_.Destroy(spark);
+  world_.Frame(kStep);
+  EXPECT_EQ(loader_.Template(world_, "Spark"), spark);
+  EXPECT_FALSE(spark->destroy_requested());
+  EXPECT_EQ(log.errors().size(), 1u);
+}
+
+// ---- handles ----
+
+TEST_F(WorldTest, HandleReportsDestroyedAndAReusedSlotDoesNotReviveIt) {
+  GameObject* a = Make("A");
+  Probe* probe = a->Get<Probe>();
+  Handle<GameObject> object = a;
+  Handle<Probe> component = probe;
+  const uint32_t freed[] = {a->entity_index(), probe->entity_index()};
+
+  world_.Destroy(a);
+  EXPECT_EQ(object.get(), a) << "the object exists until the end of the frame";
+  EXPECT_TRUE(a->destroy_requested());
+  world_.Frame(kStep);
+  EXPECT_FALSE(object);
+  EXPECT_EQ(component.get(), nullptr);
+  EXPECT_TRUE(object.was_set());
+
+  // New objects take the freed slots; the old handles must still say "destroyed".
+  std::vector<GameObject*> fresh;
+  bool reused = false;
+  for (int i = 0; i < 4 && !reused; ++i) {
+    GameObject* o = Make("New");
+    fresh.push_back(o);
+    for (uint32_t slot : freed)
+      reused = reused || o->entity_index() == slot || o->Get<Probe>()->entity_index() == slot;
+  }
+  ASSERT_TRUE(reused) << "the test needs a slot to be reused";
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(component);
+  for (GameObject* o : fresh) EXPECT_EQ(Handle<GameObject>(o).get(), o);
+
+  Handle<GameObject> never;
+  EXPECT_FALSE(never);
+  EXPECT_FALSE(never.was_set());
+}
+
+TEST_F(WorldTest, ReferenceFieldReportsItsTargetDestroyed) {
+  GameObject* a = Make("A");
+  GameObject* b = Make("B");
+  a->Get<Probe>()->peer = b->Get<Probe>();
+  a->Get<Probe>()->target = b;
+  world_.Destroy(b);
+  world_.Frame(kStep);
+  EXPECT_FALSE(a->Get<Probe>()->peer);
+  EXPECT_FALSE(a->Get<Probe>()->target);
+}
+
+// ---- template copies ----
+
+class TemplateCopyTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+    rig_ = LoadTemplate("Rig", R"({
+      "name": "Rig", "tag": "Enemy", "scale": 2,
+      "components": [{"type": "Probe", "value": 3,
+                      "target": {"ref": "Gun"}, "peer": {"ref": "Gun/Muzzle"},
+                      "targets": [{"ref": "."}, {"template": "Spark"}]}],
+      "children": [
+        {"name": "Gun", "position": [1, 0], "components": [{"type": "Probe", "target": {"ref": "."}}],
+         "children": [{"name": "Muzzle", "components": [{"type": "Probe"}]}]}
+      ]})");
+    ASSERT_NE(rig_, nullptr);
+  }
+  GameObject* rig_ = nullptr;
+};
+
+TEST_F(TemplateCopyTest, ReferencesInsideTheTemplatePointIntoTheCopy) {
+  GameObject* copy = world_.Spawn(*rig_, Vec3(5, 5, 0), RotationZ(90));
+  ASSERT_NE(copy, rig_);
+  EXPECT_FALSE(copy->is_template());
+  GameObject* gun = copy->FindChild("Gun");
+  GameObject* muzzle = copy->FindChild("Gun/Muzzle");
+  ASSERT_TRUE(gun && muzzle);
+  const Probe* root = copy->Get<Probe>();
+  EXPECT_EQ(root->target.get(), gun);
+  EXPECT_EQ(root->peer.get(), muzzle->Get<Probe>());
+  ASSERT_EQ(root->targets.size(), 2u);
+  EXPECT_EQ(root->targets[0].get(), copy);
+  EXPECT_EQ(root->targets[1].get(), loader_.Template(world_, "Spark"))
+      << "a reference out of the template stays";
+  EXPECT_EQ(gun->Get<Probe>()->target.get(), copy);
+  // The template itself is unchanged.
+  EXPECT_EQ(rig_->Get<Probe>()->target.get(), rig_->FindChild("Gun"));
+
+  EXPECT_EQ(copy->tag(), "Enemy");
+  EXPECT_EQ(world_.FindWithTag("Enemy"), copy) << "the template is not in the tag index, the copy is";
+  const Vec3 gun_at = gun->transform().position();
+  EXPECT_NEAR(gun_at.x, 5, 1e-5);
+  EXPECT_NEAR(gun_at.y, 7, 1e-5);  // (1, 0) scaled by 2 and turned by 90 degrees
+}
+
+TEST_F(TemplateCopyTest, CopyTakesTheTemplatesCurrentValues) {
+  GameObject* arena = world_.CreateObject("Arena");
+  GameObject* first = world_.Spawn(*rig_);
+  Probe* original = rig_->Get<Probe>();
+  original->value = 9;
+  original->target = arena;  // a scene object: copies keep pointing at it
+  original->text = "changed";
+  rig_->transform().set_local_scale(Vec3(3));
+  rig_->FindChild("Gun")->SetActive(false);
+  GameObject* second = world_.Spawn(*rig_);
+
+  EXPECT_EQ(second->Get<Probe>()->value, 9);
+  EXPECT_EQ(second->Get<Probe>()->target.get(), arena);
+  EXPECT_EQ(second->Get<Probe>()->text, "changed");
+  EXPECT_EQ(second->transform().local_scale(), Vec3(3));
+  EXPECT_FALSE(second->FindChild("Gun")->active_in_hierarchy());
+  // Earlier copies keep what they were given.
+  EXPECT_EQ(first->Get<Probe>()->value, 3);
+  EXPECT_EQ(first->Get<Probe>()->target.get(), first->FindChild("Gun"));
+  EXPECT_EQ(first->transform().local_scale(), Vec3(2));
+}
+
+TEST_F(TemplateCopyTest, DisabledBehaviourInTheTemplateIsDisabledInTheCopy) {
+  rig_->FindChild("Gun")->Get<Probe>()->enabled = false;
+  GameObject* copy = world_.Spawn(*rig_);
+  world_.Frame(kStep);
+  const Lines log = TakeLog();
+  EXPECT_FALSE(copy->FindChild("Gun")->Get<Probe>()->enabled);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Gun.frame"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Muzzle.frame"), 1);
+}
+
+TEST_F(TemplateCopyTest, TemplateTakesNoCallbacksAndCopiesAreCreatedParentFirst) {
+  EXPECT_EQ(TakeLog(), Lines{}) << "loading a template creates no behaviour";
+  world_.Spawn(*rig_);
+  EXPECT_EQ(TakeLog(), (Lines{"Rig.create", "Rig.enable", "Gun.create", "Gun.enable", "Muzzle.create",
+                              "Muzzle.enable"}));
+  world_.Frame(kStep);
+  const Lines log = TakeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Rig.frame"), 1) << "only the copy ticks";
+}
+
+// ---- the tag index ----
+
+TEST_F(WorldTest, TagIndexFollowsActivationDestructionAndTagChanges) {
+  GameObject* group = world_.CreateObject("Group");
+  GameObject* a = world_.CreateObject("A", group);
+  GameObject* b = world_.CreateObject("B", group);
+  a->set_tag("Enemy");
+  b->set_tag("Enemy");
+  auto count = [&](const char* tag) { return world_.FindAllWithTag(tag).size(); };
+  EXPECT_EQ(count("Enemy"), 2u);
+
+  group->SetActive(false);
+  EXPECT_EQ(count("Enemy"), 0u) << "a deactivated parent hides its children";
+  EXPECT_EQ(world_.FindWithTag("Enemy"), nullptr);
+
+  a->SetActive(false);
+  group->SetActive(true);
+  EXPECT_EQ(world_.FindAllWithTag("Enemy"), std::vector<GameObject*>{b}) << "a's own flag still hides it";
+  a->SetActive(true);
+  EXPECT_EQ(count("Enemy"), 2u);
+
+  world_.Destroy(b);
+  EXPECT_EQ(world_.FindAllWithTag("Enemy"), std::vector<GameObject*>{a}) << "gone at request time";
+  group->SetActive(false);
+  group->SetActive(true);
+  EXPECT_EQ(count("Enemy"), 1u) << "a dying object does not come back on reactivation";
+
+  a->set_tag("Boss");
+  EXPECT_EQ(count("Enemy"), 0u);
+  EXPECT_EQ(world_.FindWithTag("Boss"), a);
+
+  group->SetActive(false);
+  a->set_tag("Player");  // while hidden
+  EXPECT_EQ(world_.FindWithTag("Player"), nullptr);
+  group->SetActive(true);
+  EXPECT_EQ(world_.FindWithTag("Player"), a);
+  EXPECT_EQ(count("Boss"), 0u);
+
+  world_.Frame(kStep);
+  EXPECT_EQ(world_.FindWithTag("Player"), a);
+  EXPECT_EQ(world_.FindWithTag("NoSuchTag"), nullptr);
+}
+
+TEST_F(WorldTest, ObjectCreatedUnderAnInactiveParentIsNotIndexedOrCreated) {
+  GameObject* hidden = world_.CreateObject("Hidden");
+  hidden->SetActive(false);
+  GameObject* child = Make("Child", hidden);
+  child->set_tag("Item");
+  world_.Frame(kStep);
+  EXPECT_EQ(world_.FindWithTag("Item"), nullptr);
+  EXPECT_EQ(TakeLog(), Lines{}) << "creation waits until the object is first active";
+  hidden->SetActive(true);
+  EXPECT_EQ(world_.FindWithTag("Item"), child);
+  EXPECT_EQ(TakeLog(), (Lines{"Child.create", "Child.enable"}));
+}
+
+// ---- other lookups ----
+
+TEST_F(WorldTest, FindByNameGivesTheEarliestCreatedActiveObject) {
+  GameObject* first = world_.CreateObject("Fire Point");
+  GameObject* second = world_.CreateObject("Fire Point");
+  EXPECT_EQ(world_.FindByName("Fire Point"), first);
+  first->SetActive(false);
+  EXPECT_EQ(world_.FindByName("Fire Point"), second);
+  first->SetActive(true);
+  second->set_name("Other");
+  EXPECT_EQ(world_.FindByName("Other"), second);
+  EXPECT_EQ(world_.FindByName("Fire Point"), first);
+  EXPECT_EQ(world_.FindByName("Nobody"), nullptr);
+}
+
+// Freed entity slots are reused: an object created later may take a lower slot than an older one.
+TEST_F(WorldTest, CreationOrderSurvivesReusedSlots) {
+  GameObject* x = world_.CreateObject("Scratch");
+  GameObject* y = world_.CreateObject("Scratch");
+  GameObject* filler = x->entity_index() < y->entity_index() ? x : y;
+  GameObject* older = filler == x ? y : x;
+  older->set_name("Target");
+  world_.Destroy(filler);
+  world_.Frame(kStep);
+  GameObject* newer = world_.CreateObject("Target");
+  ASSERT_LT(newer->entity_index(), older->entity_index()) << "the test needs the freed lower slot reused";
+  EXPECT_EQ(world_.FindByName("Target"), older);
+  EXPECT_EQ(world_.Roots(), (std::vector<GameObject*>{older, newer}));
+}
+
+TEST_F(WorldTest, FindFirstGivesTheFirstLiveBehaviourActiveOrNot) {
+  LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  GameObject* a = Make("A");
+  GameObject* b = Make("B");
+  Make("C");
+  EXPECT_EQ(world_.FindFirst<Probe>(), a->Get<Probe>());
+  world_.Destroy(a);
+  EXPECT_EQ(world_.FindFirst<Probe>(), b->Get<Probe>()) << "a dying object is not found";
+  b->SetActive(false);
+  EXPECT_EQ(world_.FindFirst<Probe>(), b->Get<Probe>()) << "inactive objects are found";
+  world_.Frame(kStep);
+  EXPECT_EQ(world_.FindFirst<Probe>(), b->Get<Probe>());
+}
+
+TEST_F(WorldTest, FindFirstNeverGivesATemplate) {
+  GameObject* spark = LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
+  EXPECT_EQ(world_.FindFirst<Probe>(), nullptr);
+  GameObject* copy = world_.Spawn(*spark);
+  EXPECT_EQ(world_.FindFirst<Probe>(), copy->Get<Probe>());
+}
+
+// ---- scenes ----
+
+class SceneLoadTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    data_.Write("scenes/index.json", R"({"scenes": ["first.json", "second.json"]})");
+    data_.Write("scenes/first.json", R"({"objects": [
+      {"name": "Keeper", "components": [{"type": "Probe"}],
+       "children": [{"name": "KeeperChild", "components": [{"type": "Probe"}]}]},
+      {"name": "Other", "tag": "Enemy", "components": [{"type": "Probe"}],
+       "children": [{"name": "OtherChild", "components": [{"type": "Probe"}]}]}
+    ]})");
+    data_.Write("scenes/second.json", R"({"objects": [
+      {"name": "Newcomer", "components": [{"type": "Probe"}]}
+    ]})");
+  }
+};
+
+TEST_F(SceneLoadTest, KeptRootsSurviveOthersAreDestroyedAndTheNewSceneIsCreated) {
+  ASSERT_TRUE(world_.LoadSceneNow(0));
+  EXPECT_EQ(world_.scene_index(), 0);
+  world_.Frame(kStep);
+  GameObject* keeper = world_.FindByName("Keeper");
+  Handle<GameObject> other = world_.FindByName("Other");
+  world_.KeepOnLoad(world_.FindByName("KeeperChild"));  // marks the whole tree from its root
+  EXPECT_TRUE(keeper->survives_scene_load());
+  std::vector<int> loaded;
+  world_.on_scene_loaded = [&](int index) { loaded.push_back(index); };
+  Probe::On("Other.frame", [](Probe& p) { p.world().LoadScene(1); });
+  TakeLog();
+
+  world_.Frame(kStep);
+  const Lines log = TakeLog();
+  const Lines tail(log.end() - 5, log.end());
+  EXPECT_EQ(tail, (Lines{"OtherChild.late", "Other.destroyed", "OtherChild.destroyed", "Newcomer.create",
+                         "Newcomer.enable"}))
+      << "the load waits for the end of the frame";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Keeper.destroyed"), 0);
+  EXPECT_EQ(loaded, std::vector<int>{1});
+  EXPECT_EQ(world_.scene_index(), 1);
+  EXPECT_FALSE(other);
+  EXPECT_EQ(world_.FindWithTag("Enemy"), nullptr);
+  EXPECT_EQ(Names(world_.Roots()), (Lines{"Keeper", "Newcomer"}));
+
+  world_.Frame(kStep);
+  const Lines next = TakeLog();
+  EXPECT_EQ(next.front(), "Newcomer.start");
+  EXPECT_EQ(std::count(next.begin(), next.end(), "Keeper.start"), 0) << "survivors do not start again";
+  EXPECT_EQ(std::count(next.begin(), next.end(), "Keeper.frame"), 1);
+}
+
+}  // namespace
+}  // namespace emberfall
