@@ -78,6 +78,10 @@ void Collider::OnDetach() {
 }
 
 void Collider::OnActiveChanged(bool active) {
+  Update();
+}
+
+void Collider::Update() {
   if (!physics_) return;
   if (Wanted()) {
     RequestBuild();
@@ -99,7 +103,7 @@ void Collider::RequestBuild() {
 void Collider::set_enabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  OnActiveChanged(enabled);
+  Update();
 }
 
 void Collider::set_is_trigger(bool trigger) {

@@ -70,7 +70,10 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class Body;
+  /// Whether it should have a fixture: enabled, its object active and not being destroyed.
   bool Wanted() const;
+  /// Asks for the fixture, or drops it, as Wanted() says.
+  void Update();
   void RequestBuild();
   /// Creates the fixture on the nearest body up the chain, or on a static body of its own.
   void Build();

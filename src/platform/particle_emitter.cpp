@@ -13,17 +13,13 @@
 namespace emberfall {
 
 GameObject* CastParticle(World& world, Vec2 from, Vec2 to, int layer_mask) {
-  PhysicsWorld* physics = PhysicsWorld::Of(world);
-  const Vec2 step = to - from;
-  const float length = glm::length(step);
-  if (!physics || length <= 1e-6f) return nullptr;
+  PhysicsWorld* physics = world.system<PhysicsWorld>();
+  const float length = glm::length(to - from);
+  if (!physics || !(length > 0)) return nullptr;
   // Particles pass through triggers whatever the world's query setting says.
-  const bool triggers = physics->queries_hit_triggers();
-  physics->set_queries_hit_triggers(false);
-  const std::optional<RaycastHit> hit =
-      physics->Raycast(from, step / length, length, static_cast<uint32_t>(layer_mask));
-  physics->set_queries_hit_triggers(triggers);
-  return hit && hit->collider ? &hit->collider->game_object() : nullptr;
+  const auto hit =
+      physics->Raycast(from, to - from, length, static_cast<uint32_t>(layer_mask), QueryTriggers::kIgnore);
+  return hit ? &hit->collider->game_object() : nullptr;
 }
 
 void ParticleEmitter::Fields(FieldList& f) {

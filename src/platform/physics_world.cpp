@@ -229,9 +229,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     if (!begins || !ends) return;
     order.resize(events.size());
     std::iota(order.begin(), order.end(), 0u);
-    auto key = [&](uint32_t i) {
-      const Event& e = events[i];
-      return std::make_pair(std::min(e.a, e.b), std::max(e.a, e.b));
+    auto key = [&](uint32_t i) {  // the pair, whichever side came first
+      const auto a = reinterpret_cast<uintptr_t>(events[i].a), b = reinterpret_cast<uintptr_t>(events[i].b);
+      return std::make_pair(std::min(a, b), std::max(a, b));
     };
     std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
       const auto kx = key(x), ky = key(y);
@@ -338,6 +338,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     return true;
   }
 };
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+  registry.Register<Body>("Body");
+  registry.Register<BoxCollider>("BoxCollider");
+  registry.Register<CircleCollider>("CircleCollider");
+  registry.Register<PolygonCollider>("PolygonCollider");
+}
 
 // ---- PhysicsWorld ----
 
@@ -586,14 +593,16 @@ bool PhysicsWorld::LoadSettings(const std::string& path) {
 // ---- queries ----
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float max_distance,
-                                                uint32_t layer_mask) {
+                                                uint32_t layer_mask, QueryTriggers triggers) {
   const float length = glm::length(direction);
   if (!(length > 0) || !(max_distance > 0)) return std::nullopt;
   BuildPending();
   const Vec2 d = direction / length;
   const float reach = std::isfinite(max_distance) ? max_distance : kUnboundedRay;
   const Vec2 to = origin + d * reach;
-  ClosestRay ray(queries_hit_triggers_, layer_mask);
+  const bool hit_triggers =
+      triggers == QueryTriggers::kWorldSetting ? queries_hit_triggers_ : triggers == QueryTriggers::kHit;
+  ClosestRay ray(hit_triggers, layer_mask);
   impl_->world.RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(to.x, to.y));
   if (!ray.hit) return std::nullopt;
   RaycastHit hit;

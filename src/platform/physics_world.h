@@ -54,9 +54,16 @@ namespace emberfall {
 class Body;
 class Collider;
 class GameObject;
+class TypeRegistry;
+
+/// Registers Body, BoxCollider, CircleCollider and PolygonCollider.
+void RegisterPhysicsTypes(TypeRegistry& registry);
 
 /// Every collision layer.
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
+
+/// Whether a query meets trigger colliders.
+enum class QueryTriggers { kWorldSetting, kHit, kIgnore };
 
 /// The closest hit of a ray cast.
 struct RaycastHit {
@@ -70,6 +77,7 @@ struct RaycastHit {
   float fraction = 0;
 };
 
+/// The engine system that owns the Box2D world (see the top of this file).
 class PhysicsWorld : public System {
  public:
   PhysicsWorld();
@@ -104,11 +112,13 @@ class PhysicsWorld : public System {
   void set_queries_hit_triggers(bool hit) { queries_hit_triggers_ = hit; }
 
   /// The closest collider on a layer in `layer_mask` that the ray from `origin` along `direction`
-  /// (any length but 0) meets within `max_distance`, or none. Colliders the ray starts inside are
-  /// not hit. Bodies are where the last step (or a teleport) left them.
+  /// (any length but 0) meets within `max_distance`, or none; triggers as `triggers` says (by
+  /// default as queries_hit_triggers says). Colliders the ray starts inside are not hit. Bodies
+  /// are where the last step (or a teleport) left them.
   std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction,
                                     float max_distance = std::numeric_limits<float>::infinity(),
-                                    uint32_t layer_mask = kAllLayers);
+                                    uint32_t layer_mask = kAllLayers,
+                                    QueryTriggers triggers = QueryTriggers::kWorldSetting);
 
   /// The Box2D world (engine-internal and for tests; the game goes through Body and Collider).
   b2World& b2world();
@@ -132,6 +142,7 @@ class PhysicsWorld : public System {
   void CancelMove(Body& body);
   /// Builds the fixtures of colliders that asked for one.
   void BuildPending();
+  /// Gives one contact callback (its kind in dispatch order) to the behaviours `self` reaches.
   static void Deliver(Collider& self, Collider& other, int kind);
 
   std::unique_ptr<Impl> impl_;

@@ -1,7 +1,6 @@
 #include "platform/audio_system.h"
-#include "platform/body.h"
-#include "platform/collider.h"
 #include "platform/drawing_types.h"
+#include "platform/physics_world.h"
 #include "platform/type_registry.h"
 
 namespace emberfall {
@@ -10,10 +9,7 @@ namespace emberfall {
 void RegisterPlatformTypes(TypeRegistry& registry) {
   RegisterAudioTypes(registry);
   RegisterDrawingTypes(registry);
-  registry.Register<Body>("Body");
-  registry.Register<BoxCollider>("BoxCollider");
-  registry.Register<CircleCollider>("CircleCollider");
-  registry.Register<PolygonCollider>("PolygonCollider");
+  RegisterPhysicsTypes(registry);
 }
 
 }  // namespace emberfall

@@ -16,6 +16,7 @@
 #include "platform/collider.h"
 #include "platform/data_loader.h"
 #include "platform/log.h"
+#include "platform/particle_emitter.h"
 #include "platform/physics_world.h"
 #include "platform/world.h"
 
@@ -670,6 +671,18 @@ TEST_F(PhysicsTest, ARayCastSeesCollidersSpawnedThisFrame) {
   GameObject* box = Object("Box", {3, 0});
   AddBox(box, {1, 1}, false);
   EXPECT_TRUE(physics_->Raycast({0, 0}, {1, 0}));
+}
+
+TEST_F(PhysicsTest, ParticlesMeetTheFirstSolidColliderOnTheirWay) {
+  GameObject* sensor = Object("Sensor", {1, 0});
+  AddBox(sensor, {0.5f, 2}, true);
+  GameObject* wall = Object("Wall", {2, 0});
+  AddBox(wall, {0.5f, 2}, false);
+  wall->set_layer(13);
+  EXPECT_EQ(CastParticle(world_, {0, 0}, {3, 0}, -1), wall);
+  EXPECT_EQ(CastParticle(world_, {0, 0}, {1.5f, 0}, -1), nullptr);
+  EXPECT_EQ(CastParticle(world_, {0, 0}, {3, 0}, ~(1 << 13)), nullptr);
+  EXPECT_EQ(CastParticle(world_, {1, 1}, {1, 1}, -1), nullptr);
 }
 
 // ---- layers ----
