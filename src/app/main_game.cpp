@@ -113,6 +113,7 @@ int RunGame() {
       const auto real_delta = static_cast<float>(static_cast<double>(now - last) / ticks_per_second);
       last = now;
       world.Frame(real_delta);
+      if (QuitRequested()) break;
       if (world.scene_load_failed()) {
         status = 2;
         break;

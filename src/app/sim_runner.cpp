@@ -216,6 +216,7 @@ int RunSim(const SimOptions& options) {
       world.Frame(static_cast<float>(kFrameSeconds));
       frames_done = k + 1;
       if (world.scene_load_failed()) status = 2;
+      if (QuitRequested()) break;  // the game asked to end (a quit button)
       if (!shots.AfterFrame(world, k)) status = 2;
     }
     if (status == 0 && !shots.CheckAllTaken()) status = 2;

@@ -14,6 +14,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
 #include "meta/game_managers.h"
+#include "meta/main_menu.h"
 #include "platform/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
@@ -36,6 +37,9 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<GameManagers>("AudioBtn", &GameManagers::AudioBtn);
   r.Operation<GameManagers>("SavePlayer", &GameManagers::SavePlayer);
   r.Operation<GameManagers>("LoadPlayer", &GameManagers::LoadPlayer);
+  r.Register<MainMenu>("MainMenu");
+  r.Operation<MainMenu>("PlayGame", &MainMenu::PlayGame);
+  r.Operation<MainMenu>("QuitGame", &MainMenu::QuitGame);
 }
 
 void RegisterCombatTypes(TypeRegistry& r) {

@@ -13,7 +13,15 @@ std::string& Persistent() {
   return path;
 }
 
+bool& Quit() {
+  static bool quit = false;
+  return quit;
+}
+
 }  // namespace
+
+void QuitApplication() { Quit() = true; }
+bool QuitRequested() { return Quit(); }
 
 const std::string& GameDataPath() { return DataPath(); }
 void SetGameDataPath(std::string path) { DataPath() = std::move(path); }

@@ -1,5 +1,5 @@
 #pragma once
-// Where the program finds its authored data and keeps the player's files.
+// Where the program finds its authored data and keeps the player's files, and quitting it.
 
 #include <string>
 
@@ -13,5 +13,9 @@ void SetGameDataPath(std::string path);
 /// without a trailing slash.
 const std::string& PersistentDataPath();
 void SetPersistentDataPath(std::string path);
+
+/// Asks the program to end after the current frame (the window's loop and the runner stop).
+void QuitApplication();
+bool QuitRequested();
 
 }  // namespace emberfall
