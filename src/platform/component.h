@@ -41,6 +41,7 @@ class Component : public Entity {
   friend class World;
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  int type_slot_ = -1;  // position in the world's list of live components of its type
 };
 
 /// Base of the game's behaviours. Hooks run on the game thread in the world's frame order.

@@ -138,6 +138,7 @@ class GameObject : public Entity {
   double destroy_due_ = 1e300;  // earliest delayed destruction asked for
   int tag_slot_ = -1;     // position in the world's tag index, -1 when not indexed
   int object_slot_ = -1;  // position in the world's object list
+  int name_slot_ = -1;    // position in the world's list of objects of its name
   uint64_t serial_ = 0;   // creation order in the world (entity slots are reused, so not those)
   Transform transform_;
   GameObject* parent_ = nullptr;

@@ -122,8 +122,7 @@ Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
   c->type_ = &type;
   object.components_.push_back(std::move(created));
   if (!object.in_scene_) return c;
-  if (by_type_.size() <= static_cast<size_t>(type.index)) by_type_.resize(type.index + 1);
-  by_type_[type.index].push_back(c);
+  AddToType(*c);
   c->OnAttach();
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     RegisterHooks(*b);
@@ -137,11 +136,9 @@ Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
 void World::EnterScene(GameObject& root) {
   ForTree(root, [&](GameObject& o) {
     o.in_scene_ = true;
-    names_.emplace(o.name_, &o);
+    IndexName(o);
     for (auto& c : o.components_) {
-      const TypeInfo& type = c->type();
-      if (by_type_.size() <= static_cast<size_t>(type.index)) by_type_.resize(type.index + 1);
-      by_type_[type.index].push_back(c.get());
+      AddToType(*c);
       c->OnAttach();
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) RegisterHooks(*b);
     }
@@ -243,14 +240,50 @@ void World::Retag(GameObject& o, const std::string& old_tag) {
 
 void World::Rename(GameObject& o, const std::string& old_name) {
   if (!o.in_scene_) return;
-  auto range = names_.equal_range(old_name);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == &o) {
-      names_.erase(it);
-      break;
-    }
-  }
-  names_.emplace(o.name_, &o);
+  UnindexName(o, old_name);
+  IndexName(o);
+}
+
+// Objects by name, in per-name lists with each object's slot: many objects share a name (every
+// copy of a template), so removal must not search the list.
+void World::IndexName(GameObject& o) {
+  auto& list = names_[o.name_];
+  o.name_slot_ = static_cast<int>(list.size());
+  list.push_back(&o);
+}
+
+void World::UnindexName(GameObject& o, const std::string& key) {
+  if (o.name_slot_ < 0) return;
+  auto it = names_.find(key);
+  auto& list = it->second;
+  GameObject* last = list.back();
+  list[o.name_slot_] = last;
+  last->name_slot_ = o.name_slot_;
+  list.pop_back();
+  o.name_slot_ = -1;
+  if (list.empty()) names_.erase(it);  // names made at run time would pile up otherwise
+}
+
+// Live components per type, in attach order (FindFirst gives the earliest). Removal leaves a
+// hole; the list is compacted once holes are the larger part, so removal is O(1) amortised.
+void World::AddToType(Component& c) {
+  const size_t t = static_cast<size_t>(c.type().index);
+  if (by_type_.size() <= t) by_type_.resize(t + 1);
+  if (type_holes_.size() <= t) type_holes_.resize(t + 1);
+  c.type_slot_ = static_cast<int>(by_type_[t].size());
+  by_type_[t].push_back(&c);
+}
+
+void World::RemoveFromType(Component& c) {
+  if (c.type_slot_ < 0) return;
+  const size_t t = static_cast<size_t>(c.type().index);
+  auto& list = by_type_[t];
+  list[c.type_slot_] = nullptr;
+  c.type_slot_ = -1;
+  if (++type_holes_[t] * 2 <= list.size()) return;
+  std::erase(list, nullptr);
+  for (size_t i = 0; i < list.size(); ++i) list[i]->type_slot_ = static_cast<int>(i);
+  type_holes_[t] = 0;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
@@ -264,11 +297,11 @@ const std::vector<GameObject*>& World::FindAllWithTag(std::string_view tag) cons
 }
 
 GameObject* World::FindByName(std::string_view name) const {
-  auto range = names_.equal_range(std::string(name));
+  auto it = names_.find(std::string(name));
+  if (it == names_.end()) return nullptr;
   GameObject* best = nullptr;
-  for (auto it = range.first; it != range.second; ++it) {
-    GameObject* o = it->second;
-    // The earliest created of the matches, so that the answer does not depend on hashing.
+  for (GameObject* o : it->second) {
+    // The earliest created of the matches, so that the answer does not depend on list order.
     if (o->active_in_hierarchy_ && (!best || o->serial_ < best->serial_)) best = o;
   }
   return best;
@@ -277,7 +310,7 @@ GameObject* World::FindByName(std::string_view name) const {
 Component* World::FindFirstOfType(const TypeInfo& type) const {
   if (static_cast<size_t>(type.index) >= by_type_.size()) return nullptr;
   for (Component* c : by_type_[type.index])
-    if (!c->game_object().destroy_requested_) return c;
+    if (c && !c->game_object().destroy_requested_) return c;
   return nullptr;
 }
 
@@ -412,19 +445,11 @@ void World::DestroyNow(GameObject& object) {
       Component* c = it->get();
       if (!o->in_scene_) continue;
       c->OnDetach();
-      auto& list = by_type_[c->type().index];
-      list.erase(std::find(list.begin(), list.end(), c));
+      RemoveFromType(*c);
       if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterHooks(*b);
     }
     SetIndexed(*o, false);
-    if (o->in_scene_) {
-      auto range = names_.equal_range(o->name_);
-      for (auto it = range.first; it != range.second; ++it)
-        if (it->second == o) {
-          names_.erase(it);
-          break;
-        }
-    }
+    if (o->in_scene_) UnindexName(*o, o->name_);
     GameObject* last = objects_.back();
     objects_[o->object_slot_] = last;
     last->object_slot_ = o->object_slot_;
@@ -522,9 +547,19 @@ void World::CancelInvokes(Behaviour& owner) {
 void World::RunTimers() {
   const double now = clock_.time + 1e-9;
   const long frame = clock_.frame_count;
-  // Sequences: those due, earliest first; each resumes at most once per frame.
+  // Sequences: those due, earliest first; each resumes at most once per frame. Those whose owner
+  // has gone, is going or was deactivated end now rather than when their wait runs out, so that
+  // short-lived objects leave no sequences behind.
+  auto ended = [](const Sequence::promise_type& p) {
+    const Behaviour* owner = p.owner.get();
+    return p.owned && (!owner || owner->game_object().destroy_requested() || owner->activation_epoch_ != p.epoch);
+  };
   std::vector<Sequence::CoHandle> due;
   std::erase_if(sequences_, [&](Sequence::CoHandle h) {
+    if (ended(h.promise())) {
+      h.destroy();
+      return true;
+    }
     if (h.promise().due > now || h.promise().frame >= frame) return false;
     due.push_back(h);
     return true;
@@ -532,22 +567,29 @@ void World::RunTimers() {
   std::stable_sort(due.begin(), due.end(),
                    [](Sequence::CoHandle a, Sequence::CoHandle b) { return a.promise().due < b.promise().due; });
   for (Sequence::CoHandle h : due) {
-    auto& p = h.promise();
-    if (p.owned) {
-      Behaviour* owner = p.owner.get();
-      if (!owner || owner->game_object().destroy_requested() || owner->activation_epoch_ != p.epoch) {
-        h.destroy();
-        continue;
-      }
+    if (ended(h.promise())) {  // stopped by a sequence resumed before it in this pass
+      h.destroy();
+      continue;
     }
     h.resume();
     if (h.done()) h.destroy();
   }
   // Delayed calls, repeating calls and delayed destruction. The due ones stay in the list while
   // they run (calls may add timers or cancel later ones of this pass) and go at the end.
+  // Calls of owners that are gone or going, and destructions of objects already gone, are
+  // dropped now rather than when they fall due.
   std::vector<Timer*> ready;
-  for (auto& t : timers_)
-    if (!t->done && t->due <= now && t->frame < frame) ready.push_back(t.get());
+  for (auto& t : timers_) {
+    if (t->done) continue;
+    const bool dead = t->kind == Timer::Kind::DestroyObject
+                          ? !t->target
+                          : !t->owner || t->owner->game_object().destroy_requested();
+    if (dead) {
+      t->done = true;
+      continue;
+    }
+    if (t->due <= now && t->frame < frame) ready.push_back(t.get());
+  }
   std::stable_sort(ready.begin(), ready.end(), [](Timer* a, Timer* b) { return a->due < b->due; });
   for (Timer* t : ready) {
     if (t->done) continue;

@@ -170,6 +170,10 @@ class World {
   void SetIndexed(GameObject& object, bool indexed);
   void Retag(GameObject& object, const std::string& old_tag);
   void Rename(GameObject& object, const std::string& old_name);
+  void IndexName(GameObject& object);
+  void UnindexName(GameObject& object, const std::string& key);
+  void AddToType(Component& component);
+  void RemoveFromType(Component& component);
   void CreateBehaviour(Behaviour& b);
   void RegisterHooks(Behaviour& b);
   void UnregisterHooks(Behaviour& b);
@@ -189,8 +193,9 @@ class World {
   double accumulator_ = 0;
   std::vector<GameObject*> objects_;  // every scene and template object, owned here
   std::unordered_map<std::string, std::vector<GameObject*>> tags_;
-  std::unordered_multimap<std::string, GameObject*> names_;
-  std::vector<std::vector<Component*>> by_type_;  // live scene components per type index
+  std::unordered_map<std::string, std::vector<GameObject*>> names_;  // scene objects by name
+  std::vector<std::vector<Component*>> by_type_;  // live scene components per type index, with holes
+  std::vector<size_t> type_holes_;                // holes per list of by_type_
   std::vector<Behaviour*> hooks_[3];
   std::vector<Handle<Behaviour>> pending_start_;  // created, not yet started
   std::vector<GameObject*> destroy_queue_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,33 @@ TEST_F(TimingTest, SequenceThatRestartsItselfKeepsItsRhythm) {
   RunUntil(2.1);
   ASSERT_EQ(times.size(), 5u);
   for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.5, 1.0 / 60 + 1e-6);
+}
+
+// A destroyed owner's waiting sequences and calls are freed at once, not when their wait runs out:
+// bullets and effects come and go by the thousand.
+TEST_F(TimingTest, GoneOwnerLeavesNoWaitingSequenceOrCallBehind) {
+  struct Guard {
+    int* freed;
+    ~Guard() { ++*freed; }
+  };
+  int freed_sequences = 0, freed_calls = 0;
+  Probe::On("A.start", [&](Probe& p) {
+    p.world().StartSequence(p, [](int* freed) -> Sequence {
+      Guard guard{freed};
+      co_await Wait(1000.0f);
+    }(&freed_sequences));
+    std::shared_ptr<Guard> guard(new Guard{&freed_calls});
+    p.world().Invoke(
+        p, [guard] {}, 1000.0f);
+  });
+  Probe* a = MakeProbe("A");
+  world_.Frame(1.0f / 60);
+  EXPECT_EQ(freed_sequences, 0);
+  EXPECT_EQ(freed_calls, 0);
+  world_.Destroy(&a->game_object());
+  world_.Frame(1.0f / 60);
+  EXPECT_EQ(freed_sequences, 1);
+  EXPECT_EQ(freed_calls, 1);
 }
 
 // ---- delayed and repeating calls ----

@@ -440,6 +440,39 @@ TEST_F(WorldTest, FindFirstGivesTheFirstLiveBehaviourActiveOrNot) {
   EXPECT_EQ(world_.FindFirst<Probe>(), b->Get<Probe>());
 }
 
+// Copies of a template share their names; lookups must stay right while they come and go.
+TEST_F(WorldTest, LookupsStayRightWhileManySameNamedObjectsComeAndGo) {
+  std::vector<Handle<GameObject>> made;  // creation order; destroyed ones read as empty
+  auto make = [&](int n) {
+    for (int i = 0; i < n; ++i) made.push_back(Make("Bullet"));
+  };
+  auto earliest = [&](const char* name) -> GameObject* {
+    for (auto& h : made)
+      if (h && (!name || h->name() == name)) return h.get();
+    return nullptr;
+  };
+  auto destroy_where = [&](auto pick) {
+    size_t k = 0;
+    for (auto& h : made)
+      if (h && h->name() == "Bullet" && pick(k++)) world_.Destroy(h.get());
+    world_.Frame(kStep);
+    EXPECT_EQ(world_.FindByName("Bullet"), earliest("Bullet"));
+    GameObject* first = earliest(nullptr);
+    EXPECT_EQ(world_.FindFirst<Probe>(), first ? first->Get<Probe>() : nullptr);
+  };
+  make(40);
+  destroy_where([](size_t i) { return i % 3 == 1; });
+  destroy_where([](size_t i) { return i < 10; });
+  make(5);
+  GameObject* shell = made.back().get();
+  shell->set_name("Shell");
+  destroy_where([](size_t i) { return i % 2 == 0; });
+  EXPECT_EQ(world_.FindByName("Shell"), shell);
+  destroy_where([](size_t) { return true; });
+  EXPECT_EQ(world_.FindByName("Bullet"), nullptr);
+  EXPECT_EQ(world_.FindFirst<Probe>(), shell->Get<Probe>()) << "only the shell is left";
+}
+
 TEST_F(WorldTest, FindFirstNeverGivesATemplate) {
   GameObject* spark = LoadTemplate("Spark", R"({"name": "Spark", "components": [{"type": "Probe"}]})");
   EXPECT_EQ(world_.FindFirst<Probe>(), nullptr);
