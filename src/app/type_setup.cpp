@@ -11,8 +11,11 @@
 #include "combat/stack_weapon_bar.h"
 #include "combat/text_damage_handler2.h"
 #include "combat/weapon.h"
+#include "combat/weapon_pick_up.h"
+#include "combat/weapon_spawner.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/wall.h"
 #include "meta/game_managers.h"
 #include "meta/main_menu.h"
 #include "platform/type_registry.h"
@@ -58,6 +61,8 @@ void RegisterCombatTypes(TypeRegistry& r) {
   r.Register<particleFire>("particleFire");
   r.Register<Laser>("Laser");
   r.Register<LasserBullet>("LasserBullet");
+  r.Register<WeaponPickUp>("WeaponPickUp");
+  r.Register<WeaponSpawner>("WeaponSpawner");
   r.RegisterRecord<Weapon>("Weapon");
   r.RegisterRecord<Skill>("Skill");
 }
@@ -67,6 +72,7 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<EnemyBullet>("EnemyBullet");
   r.Register<Enemy2>("Enemy2");
   r.Register<EnemyBor>("EnemyBor");
+  r.Register<Wall>("Wall");
 }
 
 }  // namespace
