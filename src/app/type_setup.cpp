@@ -15,7 +15,9 @@
 #include "combat/weapon_spawner.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/lava.h"
 #include "enemies/wall.h"
+#include "enemies/wall_spawner.h"
 #include "meta/game_managers.h"
 #include "meta/main_menu.h"
 #include "platform/type_registry.h"
@@ -72,7 +74,9 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<EnemyBullet>("EnemyBullet");
   r.Register<Enemy2>("Enemy2");
   r.Register<EnemyBor>("EnemyBor");
+  r.Register<Lava>("Lava");
   r.Register<Wall>("Wall");
+  r.Register<WallSpawner>("WallSpawner");
 }
 
 }  // namespace

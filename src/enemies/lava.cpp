@@ -1,0 +1,61 @@
+#include "enemies/lava.h"
+
+#include "combat/player.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy2.h"
+#include "platform/collider.h"
+#include "platform/particle_emitter.h"
+#include "platform/world.h"
+
+namespace emberfall {
+
+void Lava::Fields(FieldList& f) {
+  f.Add("hitEffect", hitEffect);
+  f.Add("lavaDamage", lavaDamage);
+}
+
+void Lava::OnFrame() {
+  // The enemies recolour their impact templates orange; a template shared with the lava is
+  // white again on every frame.
+  if (GameObject* t = hitEffect.get())
+    if (auto* emitter = t->Get<ParticleEmitter>()) emitter->startColor = {1, 1, 1, 1};
+}
+
+GameObject* Lava::Effect(Vec3 at) {
+  GameObject* t = hitEffect.get();
+  return t ? world().Spawn(*t, at, Quat(1, 0, 0, 0)) : nullptr;
+}
+
+void Lava::OnTriggerStay(Collider& other) {
+  GameObject& target = other.game_object();
+  const std::string& tag = target.tag();
+  const Vec3 where = target.transform().position();
+  if (tag == "Player") {
+    GameObject* effect = Effect(where);
+    if (auto* p = target.Get<Player>()) p->TakeDamage(lavaDamage);  // no critical hits on the player
+    if (effect) world().Destroy(effect, 0.8f);
+  }
+  GameObject* effect = nullptr;
+  if (tag == "Enemy") {
+    effect = Effect(where);
+    if (auto* e = target.Get<Enemy>()) {
+      e->deathByLava = true;  // set before the hit, so a death by this very step credits nothing
+      e->TakeDamage(lavaDamage);
+    }
+  } else if (tag == "Enemy2Patchfinder") {
+    // The path-following enemy's impact shows at the lava itself.
+    effect = Effect(game_object().transform().position());
+    // EnemyPatchfinder: deathByLava = true, then TakeDamage(lavaDamage), once that enemy exists.
+  } else if (tag == "Enemy2") {
+    effect = Effect(where);
+    if (auto* e = target.Get<Enemy2>()) {
+      e->deathByLava = true;
+      e->TakeDamage2(lavaDamage);
+    }
+  } else {
+    return;
+  }
+  if (effect) world().Destroy(effect, 0.8f);
+}
+
+}  // namespace emberfall

@@ -1,0 +1,27 @@
+#include "enemies/wall_spawner.h"
+
+#include "combat/weapon_spawner.h"
+#include "platform/world.h"
+
+namespace emberfall {
+
+void WallSpawner::Fields(FieldList& f) {
+  f.Add("spawnRadius", spawnRadius);
+  f.Add("delayTimeSpawn", delayTimeSpawn);
+  f.Add("wall", wall);
+}
+
+void WallSpawner::OnStart() {
+  world().StartSequence(*this, SpawnWall());
+}
+
+Sequence WallSpawner::SpawnWall() {
+  if (GameObject* p = world().FindWithTag("Player")) {
+    const Vec3 spot = RandomPointOnCircle(p->transform().position(), spawnRadius);
+    if (GameObject* t = PickTemplate(wall)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+  }
+  co_await Wait(delayTimeSpawn);
+  world().StartSequence(*this, SpawnWall());
+}
+
+}  // namespace emberfall
