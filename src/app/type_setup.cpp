@@ -15,6 +15,8 @@
 #include "combat/weapon_spawner.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/health.h"
+#include "enemies/item_spawner.h"
 #include "enemies/lava.h"
 #include "enemies/wall.h"
 #include "enemies/wall_spawner.h"
@@ -77,6 +79,8 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<Lava>("Lava");
   r.Register<Wall>("Wall");
   r.Register<WallSpawner>("WallSpawner");
+  r.Register<ItemSpawner>("ItemSpawner");
+  r.Register<health>("health");
 }
 
 }  // namespace

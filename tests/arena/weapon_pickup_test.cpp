@@ -137,13 +137,15 @@ class WeaponSpawnerTest : public ::testing::Test {
 
 TEST_F(WeaponSpawnerTest, AThirdPickupCanBeDroppedWhileTwoLieButNotAFourth) {
   ASSERT_EQ(spawner_->banyaknyaSpawn, 2);
-  // Attempts at 3, 6, 9, 12 s: counts 0, 1, 2 allow a drop, 3 does not.
-  for (size_t expected : {1u, 2u, 3u, 3u}) {
-    arena_.Seconds(2.9f);
-    const size_t before = arena_.Tagged("Weapon");
-    arena_.Seconds(0.2f);
+  // Attempts at 3, 6, 9, 12 s: counts 0, 1, 2 allow a drop, 3 does not. Looked at 0.1 s
+  // before the first and then halfway between attempts.
+  arena_.Seconds(2.9f);
+  EXPECT_EQ(arena_.Tagged("Weapon"), 0u);
+  arena_.Seconds(1.6f);
+  EXPECT_EQ(arena_.Tagged("Weapon"), 1u);
+  for (size_t expected : {2u, 3u, 3u, 3u}) {
+    arena_.Seconds(3);
     EXPECT_EQ(arena_.Tagged("Weapon"), expected);
-    EXPECT_LE(before, expected);
   }
   for (GameObject* p : arena_.world->FindAllWithTag("Weapon"))
     EXPECT_NEAR(Distance2D(p->transform().position(), {0, 0, 0}), 10, 1e-3f) << "on the spawn circle";

@@ -1,0 +1,31 @@
+#include "enemies/item_spawner.h"
+
+#include "combat/weapon_spawner.h"
+#include "platform/world.h"
+
+namespace emberfall {
+
+void ItemSpawner::Fields(FieldList& f) {
+  f.Add("spawnRadius", spawnRadius);
+  f.Add("delayTimeSpawn", delayTimeSpawn);
+  f.Add("banyaknyaSpawn", banyaknyaSpawn);
+  f.Add("item", item);
+}
+
+void ItemSpawner::OnStart() {
+  world().StartSequence(*this, SpawnAWeapon());
+}
+
+Sequence ItemSpawner::SpawnAWeapon() {
+  co_await Wait(delayTimeSpawn);
+  if (GameObject* p = world().FindWithTag("Player")) {
+    const Vec3 spot = RandomPointOnCircle(p->transform().position(), spawnRadius);
+    // At most, not below: up to banyaknyaSpawn + 1 items can lie in the arena.
+    const size_t lying = world().FindAllWithTag("Item").size();
+    if (static_cast<int>(lying) <= banyaknyaSpawn)
+      if (GameObject* t = PickTemplate(item)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+  }
+  world().StartSequence(*this, SpawnAWeapon());
+}
+
+}  // namespace emberfall
