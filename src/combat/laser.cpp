@@ -7,15 +7,15 @@
 namespace emberfall {
 
 void LasserBullet::Fields(FieldList& f) {
-    f.Add("distanceLasser", distanceLasser);
-    f.Add("linerenderer", linerenderer);
-    f.Add("firepoint", firepoint);
+  f.Add("distanceLasser", distanceLasser);
+  f.Add("linerenderer", linerenderer);
+  f.Add("firepoint", firepoint);
 }
 
 void Laser::Fields(FieldList& f) {
-    f.Add("defDistanceRay", defDistanceRay);
-    f.Add("laserFirePoint", laserFirePoint);
-    f.Add("m_lineRenderer", m_lineRenderer);
+  f.Add("defDistanceRay", defDistanceRay);
+  f.Add("laserFirePoint", laserFirePoint);
+  f.Add("m_lineRenderer", m_lineRenderer);
 }
 
 void Laser::ShootLaser() {
@@ -24,14 +24,18 @@ void Laser::ShootLaser() {
   PhysicsWorld* physics = world().system<PhysicsWorld>();
   if (!self || !point || !physics) return;
   const Vec2 up = ToVec2(self->transform().up());
+  const Vec2 from = ToVec2(point->transform().position());
+  // The far end is measured from the fire point: the up axis times the length alone would end
+  // the beam near the world's origin, wherever the emitter stands.
+  const Vec2 far = from + ToVec2(point->transform().up()) * defDistanceRay;
   if (physics->Raycast(ToVec2(self->transform().position()), up)) {
-    const Vec2 from = ToVec2(point->transform().position());
-    if (auto hit = physics->Raycast(from, up)) Draw2DRay(from, hit->point);
-  } else {
-    // The far end is the fire point's up axis times the length, without the fire point's
-    // position: the line renderer is authored in the space where that lands right.
-    Draw2DRay(ToVec2(point->transform().position()), ToVec2(point->transform().up()) * defDistanceRay);
+    if (auto hit = physics->Raycast(from, up)) {
+      Draw2DRay(from, hit->point);
+      return;
+    }
   }
+  // Nothing ahead (or only behind the fire point): the beam runs its full length.
+  Draw2DRay(from, far);
 }
 
 void Laser::Draw2DRay(Vec2 start, Vec2 end) {
@@ -56,8 +60,10 @@ void LasserBullet::UpdateLaser() {
   LineRenderer* line = linerenderer.get();
   GameObject* point = firepoint.get();
   if (!line || !point) return;
-  line->SetPosition(0, point->transform().position());
-  line->SetPosition(1, point->transform().up() * distanceLasser);
+  // Both ends in world units, the far one measured from the fire point (see Laser::ShootLaser).
+  const Vec3 from = point->transform().position();
+  line->SetPosition(0, from);
+  line->SetPosition(1, from + point->transform().up() * distanceLasser);
 }
 
 void LasserBullet::DisableLaser() {

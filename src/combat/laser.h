@@ -1,6 +1,7 @@
 #pragma once
 // Laser lines that deal no damage: `Laser` draws from a fire point along its own up axis to
-// the first thing a ray hits; `LasserBullet` shows a straight line while "Fire1" is held.
+// the first thing a ray hits; `LasserBullet` shows a straight line while "Fire1" is held. Both
+// draw in world units; a line that meets nothing runs its length on from the fire point.
 
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -11,7 +12,7 @@ class LineRenderer;
 
 class Laser : public Behaviour {
  public:
-  float defDistanceRay = 30;
+  float defDistanceRay = 30;  // length of the beam when its ray hits nothing
   Handle<GameObject> laserFirePoint;
   Handle<LineRenderer> m_lineRenderer;
   Handle<GameObject> m_transform;
@@ -26,7 +27,7 @@ class Laser : public Behaviour {
 
 class LasserBullet : public Behaviour {
  public:
-  float distanceLasser = 0;
+  float distanceLasser = 0;  // length of the line
   Handle<LineRenderer> linerenderer;
   Handle<GameObject> firepoint;
 

@@ -154,8 +154,10 @@ void Enemy::OnPhysics() {
     face = spot;
   } else {
     const float d = Distance2D(game_object().transform().position(), target->transform().position());
-    if (d < mengejarPadaJarak) face = target;
-    else if (d > mengejarPadaJarak && d < goneRange) face = spot;
+    if (d < mengejarPadaJarak)
+      face = target;
+    else if (d > mengejarPadaJarak && d < goneRange)
+      face = spot;
   }
   if (face) FaceToward(rb.get(), ToVec2(face->transform().position()));
 }
@@ -189,7 +191,9 @@ void Enemy::Die() {
   die = false;
 }
 
-void EnemyBullet::OnStart() { world().Destroy(&game_object(), WaktuPeluruHilang); }
+void EnemyBullet::OnStart() {
+  world().Destroy(&game_object(), WaktuPeluruHilang);
+}
 
 void EnemyBullet::OnTriggerEnter(Collider& other) {
   GameObject* effect = hitEffect.get();
@@ -207,7 +211,8 @@ void EnemyBullet::OnTriggerEnter(Collider& other) {
   } else {
     return;
   }
-  if (effect) world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), lifetime);
+  if (effect)
+    world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), lifetime);
   world().Destroy(&game_object());
 }
 

@@ -187,8 +187,10 @@ void Enemy2::OnPhysics() {
     face = spot;
   } else {
     const float d = Distance2D(game_object().transform().position(), target->transform().position());
-    if (d < mengejarPadaJarak) face = target;
-    else if (d > mengejarPadaJarak && d < goneRange) face = spot;
+    if (d < mengejarPadaJarak)
+      face = target;
+    else if (d > mengejarPadaJarak && d < goneRange)
+      face = spot;
   }
   if (face) FaceToward(rb.get(), ToVec2(face->transform().position()));
 }
@@ -221,7 +223,8 @@ void EnemyBor::OnTriggerStay(Collider& other) {
   HitPlayer = true;
   PlaySound("HitEnemy");
   if (auto* p = other.game_object().Get<Player>()) p->TakeDamage(damage);
-  if (effect) world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), 0.5f);
+  if (effect)
+    world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), 0.5f);
 }
 
 }  // namespace emberfall
