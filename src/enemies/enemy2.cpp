@@ -93,17 +93,8 @@ void Enemy2::NewWanderCentre() {
 
 void Enemy2::WanderStep() {
   const float dt = world().clock().delta;
-  GameObject* spot = moveSpot.get();
-  if (!spot) return;
-  MoveToward(spot->transform().position(), speed * dt);
-  if (Distance2D(game_object().transform().position(), spot->transform().position()) < 0.2f) {
-    if (waitTime <= 0) {
-      NewWanderTarget();
-      waitTime = startWaitTime;
-    } else {
-      waitTime -= dt;
-    }
-  }
+  WalkToWanderTarget(game_object(), moveSpot.get(), speed * dt, dt, waitTime, startWaitTime,
+                     [this] { NewWanderTarget(); });
 }
 
 void Enemy2::EndCharge() {
@@ -175,24 +166,13 @@ void Enemy2::OnFrame() {
     }
     WanderStep();
   } else if (d > goneRange) {
-    world().Destroy(game_object().parent() ? game_object().parent() : &game_object(), 1);
+    DespawnRig(game_object());
   }
 }
 
 void Enemy2::OnPhysics() {
-  GameObject* target = world().FindWithTag("Player");
-  GameObject* spot = moveSpot.get();
-  GameObject* face = nullptr;
-  if (!target) {
-    face = spot;
-  } else {
-    const float d = Distance2D(game_object().transform().position(), target->transform().position());
-    if (d < mengejarPadaJarak)
-      face = target;
-    else if (d > mengejarPadaJarak && d < goneRange)
-      face = spot;
-  }
-  if (face) FaceToward(rb.get(), ToVec2(face->transform().position()));
+  if (GameObject* face = FacingTarget(game_object(), moveSpot.get(), mengejarPadaJarak, goneRange))
+    FaceToward(rb.get(), ToVec2(face->transform().position()));
 }
 
 void Enemy2::OnCollisionStay(Collider& other) {
@@ -202,12 +182,7 @@ void Enemy2::OnCollisionStay(Collider& other) {
 }
 
 void Enemy2::TakeDamage2(int damage) {
-  bool critical = false;
-  const int dealt = RollCriticalHit(damage, critical);
-  TextDamageHandler2::Create(textDamage2.get(), game_object().transform().position(), dealt, critical);
-  currentHealth -= dealt;
-  if (HealthBar* bar = healthBar.get()) bar->SetHealth(currentHealth);
-  if (currentHealth <= 0 && die) Die();
+  if (TakeEnemyHit(game_object(), textDamage2.get(), healthBar.get(), currentHealth, damage) && die) Die();
 }
 
 void Enemy2::Die() {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "combat/health_bar.h"
 #include "combat/level_manager.h"
+#include "combat/text_damage_handler2.h"
 #include "platform/body.h"
 #include "platform/world.h"
 
@@ -39,6 +41,28 @@ void FaceToward(Body* body, Vec2 target) {
 int RollCriticalHit(int damage, bool& critical) {
   critical = GameRandom().Range(0, 100) < 20;
   return critical ? damage * 2 : damage;
+}
+
+GameObject* FacingTarget(GameObject& self, GameObject* moveSpot, float chase, float gone) {
+  GameObject* player = self.world().FindWithTag("Player");
+  if (!player) return moveSpot;
+  const float d = Distance2D(self.transform().position(), player->transform().position());
+  if (d < chase) return player;
+  if (d > chase && d < gone) return moveSpot;
+  return nullptr;
+}
+
+bool TakeEnemyHit(GameObject& self, GameObject* textDamage2, HealthBar* bar, int& currentHealth, int damage) {
+  bool critical = false;
+  const int dealt = RollCriticalHit(damage, critical);
+  TextDamageHandler2::Create(textDamage2, self.transform().position(), dealt, critical);
+  currentHealth -= dealt;
+  if (bar) bar->SetHealth(currentHealth);
+  return currentHealth <= 0;
+}
+
+void DespawnRig(GameObject& self) {
+  self.world().Destroy(self.parent() ? self.parent() : &self, 1);
 }
 
 void DieAsEnemy(GameObject& self, GameObject* deathEffect, bool& deathByLava) {
