@@ -15,6 +15,7 @@
 #include "combat/weapon_spawner.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/enemy_spawner.h"
 #include "enemies/health.h"
 #include "enemies/item_spawner.h"
 #include "enemies/lava.h"
@@ -80,6 +81,7 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<Wall>("Wall");
   r.Register<WallSpawner>("WallSpawner");
   r.Register<ItemSpawner>("ItemSpawner");
+  r.Register<EnemySpawner>("EnemySpawner");
   r.Register<health>("health");
 }
 
