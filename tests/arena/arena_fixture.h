@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_world.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
 #include "combat/level_manager.h"
@@ -23,40 +24,13 @@
 
 namespace emberfall::test {
 
-class Arena {
+class Arena : public GameWorld {
  public:
   Arena() {
-    RegisterAllTypes();
-    world = std::make_unique<World>();
-    loader = std::make_unique<DataLoader>(GameDataPath());
-    world->set_data(loader.get());
-    InstallSystems(*world, WorldSetup{true});
-    world->on_spawn = [](const GameObject& o) { Trace("spawn", "spawn " + o.name()); };
-    previous_ = SetLogSink([this](LogLevel, std::string_view text) { log.emplace_back(text); });
-    EnableTrace("sound");
-    EnableTrace("spawn");
     GameRandom().Seed(11);
     Spawn("AudioCatalogue", {0, 0});
   }
-  ~Arena() {
-    world.reset();
-    SetLogSink(previous_);
-  }
 
-  GameObject* Template(const std::string& name) {
-    GameObject* t = loader->Template(*world, name);
-    EXPECT_NE(t, nullptr) << name;
-    return t;
-  }
-  GameObject* Spawn(const std::string& name, Vec2 at) {
-    GameObject* t = Template(name);
-    return t ? world->Spawn(*t, {at.x, at.y, 0}, Quat(1, 0, 0, 0)) : nullptr;
-  }
-  Weapon* Record(const std::string& name) {
-    auto* w = dynamic_cast<Weapon*>(loader->FindRecord(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   /// The run state and the player at (x, y), both started; the run's weapon is `weapon`.
   Player* Start(Vec2 at = {0, 0}, const std::string& weapon = "SenjataBiru") {
     GameObject* t = Template("RunState");
@@ -79,21 +53,10 @@ class Arena {
   }
   /// Frames for `seconds` of game clock.
   void Seconds(float seconds) { Steps(static_cast<int>(seconds / world->clock().fixed_delta + 0.5f)); }
-  int Count(const std::string& line) const {
-    int c = 0;
-    for (const std::string& l : log) c += l == line;
-    return c;
-  }
   size_t Tagged(const std::string& tag) const { return world->FindAllWithTag(tag).size(); }
 
-  std::unique_ptr<World> world;
-  std::unique_ptr<DataLoader> loader;
-  std::vector<std::string> log;
   GameObject* run_state = nullptr;
   GameObject* player = nullptr;
-
- private:
-  LogSink previous_;
 };
 
 }  // namespace emberfall::test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_world.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
 #include "combat/level_manager.h"
@@ -26,39 +27,13 @@
 
 namespace emberfall::test {
 
-class EnemyArena {
+class EnemyArena : public GameWorld {
  public:
   EnemyArena() {
-    RegisterAllTypes();
-    world = std::make_unique<World>();
-    loader = std::make_unique<DataLoader>(GameDataPath());
-    world->set_data(loader.get());
-    InstallSystems(*world, WorldSetup{true});
-    world->on_spawn = [this](const GameObject& o) {
-      Trace("spawn", "spawn " + o.name());
-      if (o.name() == "Damage Text") ++damage_texts;
-    };
-    previous_ = SetLogSink([this](LogLevel, std::string_view text) { log.emplace_back(text); });
-    EnableTrace("sound");
-    EnableTrace("spawn");
     GameRandom().Seed(7);
     Spawn("AudioCatalogue", {0, 0});  // sounds are played (and traced) through it
   }
-  ~EnemyArena() {
-    world.reset();
-    SetLogSink(previous_);
-  }
 
-  GameObject* Template(const std::string& name) {
-    GameObject* t = loader->Template(*world, name);
-    EXPECT_NE(t, nullptr) << name;
-    return t;
-  }
-  /// A copy of a template at (x, y).
-  GameObject* Spawn(const std::string& name, Vec2 at) {
-    GameObject* t = Template(name);
-    return t ? world->Spawn(*t, {at.x, at.y, 0}, Quat(1, 0, 0, 0)) : nullptr;
-  }
   /// The run state with `weapon` as the run's weapon; it claims the live run state at its start.
   LevelManager* SpawnRunState(const std::string& weapon = "SenjataBiru") {
     GameObject* t = Template("RunState");
@@ -103,22 +78,16 @@ class EnemyArena {
       world->Frame(1 / 60.f);
     }
   }
-  int Count(const std::string& line) const {
-    int c = 0;
-    for (const std::string& l : log) c += l == line;
-    return c;
-  }
   LevelManager* run() const { return LevelManager::lvlmanager.get(); }
 
-  std::unique_ptr<World> world;
-  std::unique_ptr<DataLoader> loader;
-  std::vector<std::string> log;
   GameObject* run_state = nullptr;
   GameObject* player = nullptr;
   int damage_texts = 0;
 
- private:
-  LogSink previous_;
+ protected:
+  void OnSpawn(const GameObject& o) override {
+    if (o.name() == "Damage Text") ++damage_texts;
+  }
 };
 
 /// The object carrying the enemy behaviour inside a rig (the rig's first child).
