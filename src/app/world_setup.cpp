@@ -5,6 +5,7 @@
 
 #include "platform/app_paths.h"
 #include "platform/audio_system.h"
+#include "platform/path_grid.h"
 #include "platform/physics_world.h"
 #include "platform/renderer.h"
 #include "platform/ui_system.h"
@@ -18,6 +19,8 @@ void InstallSystems(World& world, const WorldSetup& setup) {
   const std::string settings = GameDataPath() + "/physics.json";
   if (std::filesystem::exists(settings)) physics->LoadSettings(settings);
   world.AddSystem(std::move(physics));
+  // After the physics step: followers steer from the poses it left, for the next step.
+  world.AddSystem(std::make_unique<PathService>());
   using Output = AudioSystem::Output;
   world.AddSystem(std::make_unique<AudioSystem>(setup.headless ? Output::Silent : Output::Device));
   // UI input first, so that drawing shows this frame's presses; the renderer draws headless only

@@ -1,5 +1,6 @@
 #include "platform/audio_system.h"
 #include "platform/drawing_types.h"
+#include "platform/path_grid.h"
 #include "platform/physics_world.h"
 #include "platform/type_registry.h"
 
@@ -10,6 +11,7 @@ void RegisterPlatformTypes(TypeRegistry& registry) {
   RegisterAudioTypes(registry);
   RegisterDrawingTypes(registry);
   RegisterPhysicsTypes(registry);
+  RegisterPathTypes(registry);
 }
 
 }  // namespace emberfall

@@ -1,0 +1,234 @@
+// The grid path service: blocked cells from static colliders, A* without corner cutting, errors
+// for requests it cannot serve, answers through callbacks within the per-frame budget, and the
+// follower steering a body around an obstacle.
+
+#include "platform/path_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../support/game_world.h"
+#include "platform/body.h"
+#include "platform/collider.h"
+#include "platform/world.h"
+
+namespace emberfall::test {
+namespace {
+
+class PathGridTest : public ::testing::Test, public GameWorld {
+ public:
+  /// A 20 x 20 grid of 1-unit cells centred on the origin: cells span [-10, 10).
+  PathGrid* MakeGrid(int searches = 8) {
+    GameObject* o = world->CreateObject("Grid");
+    PathGrid* g = o->Add<PathGrid>();
+    g->width = 20;
+    g->height = 20;
+    g->cellSize = 1;
+    g->searchesPerFrame = searches;
+    return g;
+  }
+  /// A solid box centred at `at`; static unless `body` says otherwise.
+  GameObject* Box(Vec2 at, Vec2 size, bool trigger = false, const char* body = nullptr) {
+    GameObject* o = world->CreateObject("Box");
+    o->transform().set_position({at.x, at.y, 0});
+    if (body) {
+      Body* b = o->Add<Body>();
+      b->set_body_type(std::string(body) == "dynamic" ? BodyType::Dynamic : BodyType::Kinematic);
+    }
+    auto* c = o->Add<BoxCollider>();
+    c->set_size(size);
+    c->set_is_trigger(trigger);
+    return o;
+  }
+  /// One fixed step, so that fixtures are built.
+  void Step() { world->Frame(world->clock().fixed_delta); }
+  PathService& service() { return *PathService::Of(*world); }
+};
+
+float Length(const std::vector<Vec2>& w) {
+  float l = 0;
+  for (size_t i = 1; i < w.size(); ++i) l += glm::length(w[i] - w[i - 1]);
+  return l;
+}
+
+TEST_F(PathGridTest, OnlyStaticSolidCollidersBlockCells) {
+  struct Case {
+    const char* what;
+    bool trigger;
+    const char* body;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"static solid", false, nullptr, true},
+      {"static trigger (lava)", true, nullptr, false},
+      {"dynamic body", false, "dynamic", false},
+      {"kinematic body", false, "kinematic", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeGrid();
+    GameObject* box = Box({3.5f, 3.5f}, {1, 1}, c.trigger, c.body);
+    Step();
+    service().Invalidate();
+    EXPECT_EQ(service().IsBlocked(*world, {3.5f, 3.5f}), c.blocked);
+    EXPECT_FALSE(service().IsBlocked(*world, {5.5f, 3.5f}));
+    world->Destroy(box);
+    world->Destroy(world->FindByName("Grid"));
+    Step();
+  }
+}
+
+TEST_F(PathGridTest, ABoxFlushWithTheGridLinesBlocksOnlyTheCellsItCovers) {
+  MakeGrid();
+  Box({0, 0}, {2, 2});  // covers the four cells around the origin exactly
+  Step();
+  for (Vec2 p : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}})
+    EXPECT_TRUE(service().IsBlocked(*world, p));
+  for (Vec2 p : {Vec2{1.5f, 0.5f}, Vec2{-1.5f, 0.5f}, Vec2{0.5f, 1.5f}, Vec2{0.5f, -1.5f}})
+    EXPECT_FALSE(service().IsBlocked(*world, p));
+}
+
+TEST_F(PathGridTest, RequestsThatCannotBeServedCarryTheErrorFlag) {
+  MakeGrid();
+  Box({0.5f, 0.5f}, {1, 1});
+  // A closed ring around (6.5, 6.5).
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx || dy) Box({6.5f + dx, 6.5f + dy}, {1, 1});
+  Step();
+  struct Case {
+    const char* what;
+    Vec2 from, to;
+    bool error;
+  };
+  const Case cases[] = {
+      {"open ground", {-5.5f, -5.5f}, {4.5f, -5.5f}, false},
+      {"same cell", {-5.5f, -5.5f}, {-5.3f, -5.4f}, false},
+      {"start blocked", {0.5f, 0.5f}, {4.5f, 4.5f}, true},
+      {"goal blocked", {4.5f, 4.5f}, {0.5f, 0.5f}, true},
+      {"goal walled in", {-5.5f, -5.5f}, {6.5f, 6.5f}, true},
+      {"start outside", {-10.5f, 0}, {4.5f, 4.5f}, true},
+      {"goal outside", {4.5f, 4.5f}, {0, 10.0f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Path p = service().FindPath(*world, c.from, c.to);
+    EXPECT_EQ(p.error, c.error);
+    if (c.error) {
+      EXPECT_TRUE(p.waypoints.empty());
+    } else {
+      ASSERT_FALSE(p.waypoints.empty());
+      EXPECT_EQ(p.waypoints.back(), c.to);
+    }
+  }
+}
+
+TEST_F(PathGridTest, NoGridInTheSceneAnswersWithTheErrorFlag) {
+  Step();
+  EXPECT_TRUE(service().FindPath(*world, {0, 0}, {1, 1}).error);
+}
+
+TEST_F(PathGridTest, PathsAreShortestAndNeverCutABlockedCorner) {
+  MakeGrid();
+  // Two cells touching only at a corner: the diagonal between the free cells beside them is shut.
+  Box({0.5f, 0.5f}, {1, 1});
+  Box({-0.5f, -0.5f}, {1, 1});
+  Step();
+  const Path p = service().FindPath(*world, {-0.5f, 0.5f}, {0.5f, -0.5f});
+  ASSERT_FALSE(p.error);
+  for (size_t i = 1; i < p.waypoints.size(); ++i) {
+    const Vec2 a = p.waypoints[i - 1], b = p.waypoints[i];
+    EXPECT_LE(glm::length(b - a), std::sqrt(2.0f) + 1e-4f);
+    // Every step between cell centres: a diagonal's two side cells are free.
+    if (std::abs(b.x - a.x) > 0.5f && std::abs(b.y - a.y) > 0.5f) {
+      EXPECT_FALSE(service().IsBlocked(*world, {b.x, a.y}));
+      EXPECT_FALSE(service().IsBlocked(*world, {a.x, b.y}));
+    }
+    EXPECT_FALSE(service().IsBlocked(*world, b));
+  }
+  // All the way round one of the blocks, six straight steps: with corner cutting it would be one
+  // diagonal (sqrt 2), and any diagonal past a block's corner would make it shorter than 6.
+  EXPECT_NEAR(Length(p.waypoints), 6, 1e-3f);
+
+  // On open ground the path is the octile distance.
+  const Path open = service().FindPath(*world, {-8.5f, -8.5f}, {-2.5f, -6.5f});
+  ASSERT_FALSE(open.error);
+  EXPECT_NEAR(Length(open.waypoints), 4 + 2 * std::sqrt(2.0f), 1e-3f);
+}
+
+TEST_F(PathGridTest, AnswersComeLaterOnceEachWithinTheFrameBudget) {
+  MakeGrid(/*searches=*/2);
+  Step();
+  std::vector<PathRequester*> agents;
+  std::vector<int> answers(5, 0);
+  for (int i = 0; i < 5; ++i) {
+    agents.push_back(world->CreateObject("Agent")->Add<PathRequester>());
+    agents[i]->StartPath({-5.5f, -5.5f + i}, {5.5f, 5.5f}, [&answers, i](const Path& p) {
+      EXPECT_FALSE(p.error);
+      ++answers[i];
+    });
+    EXPECT_FALSE(agents[i]->IsDone());
+  }
+  EXPECT_EQ(answers, std::vector<int>(5, 0));  // nothing is answered inside the request
+  const std::vector<std::vector<int>> after_frame = {{1, 1, 0, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 1, 1, 1}};
+  for (const auto& expected : after_frame) {
+    Step();
+    EXPECT_EQ(answers, expected);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(agents[i]->IsDone(), expected[i] == 1);
+  }
+  Step();
+  EXPECT_EQ(answers, std::vector<int>(5, 1));
+}
+
+TEST_F(PathGridTest, ANewRequestReplacesTheWaitingOneAndADestroyedAgentGetsNoAnswer) {
+  MakeGrid();
+  Step();
+  PathRequester* a = world->CreateObject("A")->Add<PathRequester>();
+  GameObject* b_object = world->CreateObject("B");
+  PathRequester* b = b_object->Add<PathRequester>();
+  std::vector<std::string> got;
+  a->StartPath({0, 0}, {3, 3}, [&](const Path&) { got.push_back("first"); });
+  a->StartPath({0, 0}, {4, 4}, [&](const Path&) { got.push_back("second"); });
+  b->StartPath({0, 0}, {4, 4}, [&](const Path&) { got.push_back("destroyed"); });
+  world->Destroy(b_object);
+  Step();
+  Step();
+  EXPECT_EQ(got, std::vector<std::string>{"second"});
+  EXPECT_EQ(service().queued(), 0u);
+}
+
+TEST_F(PathGridTest, TheFollowerSteersItsBodyAroundAWallAndTopSpeedZeroStopsIt) {
+  MakeGrid();
+  Box({0, 0}, {1, 8});  // a wall from y = -4 to 4 between the agent and its goal
+  GameObject* goal = world->CreateObject("Goal");
+  goal->transform().set_position({5.5f, 0.5f, 0});
+  GameObject* agent = world->CreateObject("Agent");
+  agent->transform().set_position({-5.5f, 0.5f, 0});
+  Body* body = agent->Add<Body>();
+  agent->Add<CircleCollider>()->set_radius(0.3f);
+  PathFollower* f = agent->Add<PathFollower>();
+  f->destination = goal;
+  f->maxSpeed = 0;
+  for (int i = 0; i < 50; ++i) Step();
+  EXPECT_NEAR(body->position().x, -5.5f, 1e-4f);  // standing still with a path in hand
+  EXPECT_FALSE(f->path().empty());
+
+  f->maxSpeed = 6;
+  float widest = 0;
+  for (int i = 0; i < 300; ++i) {
+    Step();
+    widest = std::max(widest, std::abs(body->position().y));
+    // Never inside the wall.
+    const Vec2 p = body->position();
+    EXPECT_FALSE(std::abs(p.x) < 0.5f && std::abs(p.y) < 4) << p.x << ", " << p.y;
+  }
+  EXPECT_LT(glm::length(body->position() - Vec2{5.5f, 0.5f}), 0.6f);
+  EXPECT_GT(widest, 4);  // it went round the end of the wall
+  EXPECT_LE(glm::length(body->velocity()), 6 + 1e-3f);
+}
+
+}  // namespace
+}  // namespace emberfall::test
