@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/bot.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
 #include "platform/app_paths.h"
@@ -93,6 +94,8 @@ int RunGame() {
     const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = status == 0;
+    Bot bot;
+    bool bot_playing = false;
     while (running) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       input.BeginFrame();
@@ -108,6 +111,9 @@ int RunGame() {
       }
       if (!running) break;
       devices.Update(input);
+      // F2 hands the sticks to the built-in bot and back.
+      if (input.GetKeyDown("F2")) bot_playing = !bot_playing;
+      if (bot_playing) bot.Drive(world, input);
 
       const Uint64 now = SDL_GetPerformanceCounter();
       const auto real_delta = static_cast<float>(static_cast<double>(now - last) / ticks_per_second);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/bot.h"
 #include "app/input_script.h"
 #include "app/screenshots.h"
 #include "app/state_dump.h"
@@ -141,10 +142,6 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
 }
 
 int RunSim(const SimOptions& options) {
-  if (options.bot) {
-    std::fprintf(stderr, "emberfall-sim: --bot is not available in this build yet\n");
-    return 2;
-  }
   RegisterAllTypes();
   GameRandom().Seed(options.seed);
 
@@ -209,9 +206,11 @@ int RunSim(const SimOptions& options) {
                                                     : loader.LoadSceneFile(world, options.scene_file);
     if (!loaded) status = 2;
     Screenshots shots(options.screenshots, kFrameSeconds);
+    Bot bot;
     for (long k = 0; status == 0 && k < options.frames; ++k) {
       world.input().BeginFrame();
       script.Apply(k * kFrameSeconds, world.input());
+      if (options.bot) bot.Drive(world, world.input());
       shots.BeforeFrame(world, k);
       world.Frame(static_cast<float>(kFrameSeconds));
       frames_done = k + 1;

@@ -71,3 +71,26 @@ TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
+  const SimRun run = Sim("--scene 2 --bot --seconds 120 --seed 3 --trace sound --log - --dump-state -");
+  ASSERT_EQ(run.status, 0);
+  const size_t dump_start = run.out.find("\n{");
+  ASSERT_NE(dump_start, std::string::npos);
+  const auto dump = nlohmann::json::parse(run.out.substr(dump_start));
+  EXPECT_GT(dump["run"]["point"].get<int>(), 0) << "the bot kills enemies";
+  EXPECT_GT(CountLines(run.out, "info sound CollectItem"), 0) << "the bot takes pickups";
+  EXPECT_EQ(dump["frames"], 7200);
+  EXPECT_EQ(dump["scene"], 2);
+}
+
+TEST(BotScenario, TheSameSeedGivesTheSameBotRun) {
+  const std::string args = "--scene 2 --bot --seconds 60 --seed 5 --dump-state -";
+  const SimRun a = Sim(args), b = Sim(args);
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "app/bot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "combat/level_manager.h"
+#include "combat/shooting.h"
+#include "platform/input.h"
+#include "platform/world.h"
+
+namespace emberfall {
+namespace {
+
+constexpr const char* kEnemyTags[] = {"Enemy", "Enemy2", "Enemy2Patchfinder", "Boss"};
+constexpr const char* kPickupTags[] = {"Weapon", "Item"};
+
+constexpr float kKeepAway = 7;   // closer enemies push the bot back
+constexpr float kAimRange = 18;  // it fires at enemies this close
+constexpr float kPickupRange = 16;
+constexpr float kLavaRadius = 3.5f;
+
+/// The nearest active object with one of `tags`, within `range`; nullptr if none.
+template <size_t N>
+GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float range, float* distance) {
+  GameObject* best = nullptr;
+  float best_d = range;
+  for (const char* tag : tags)
+    for (GameObject* o : world.FindAllWithTag(tag)) {
+      const float d = glm::length(ToVec2(o->transform().position()) - from);
+      if (d < best_d) best = o, best_d = d;
+    }
+  if (distance) *distance = best_d;
+  return best;
+}
+
+/// Each axis snapped to -1, 0 or 1, as a keyboard or a snapped stick gives it.
+Vec2 Snap(Vec2 v) {
+  if (glm::length(v) < 1e-3f) return {0, 0};
+  v = glm::normalize(v);
+  auto axis = [](float a) { return a > 0.38f ? 1.0f : a < -0.38f ? -1.0f : 0.0f; };
+  return {axis(v.x), axis(v.y)};
+}
+
+}  // namespace
+
+void Bot::Drive(World& world, Input& input) {
+  GameObject* player = world.FindWithTag("Player");
+  if (!player) {
+    input.SetStick(StickRole::Move, {0, 0});
+    input.SetStick(StickRole::Fire, {0, 0});
+    return;
+  }
+  const Vec2 me = ToVec2(player->transform().position());
+
+  // Movement: away from enemies that come close, toward pickups, out of lava.
+  Vec2 move{0, 0};
+  for (const char* tag : kEnemyTags)
+    for (GameObject* e : world.FindAllWithTag(tag)) {
+      const Vec2 away = me - ToVec2(e->transform().position());
+      const float d = glm::length(away);
+      if (d > 0 && d < kKeepAway) move += away / d * (kKeepAway - d) / kKeepAway * 2.0f;
+    }
+  float pickup_distance = 0;
+  if (GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, &pickup_distance))
+    if (glm::length(move) < 0.5f) move += glm::normalize(ToVec2(pickup->transform().position()) - me);
+  for (GameObject* lava : world.FindAllWithTag("Lava")) {
+    const Vec2 away = me - ToVec2(lava->transform().position());
+    const float d = glm::length(away);
+    if (d > 0 && d < kLavaRadius) move += away / d * 2.0f;
+  }
+  input.SetStick(StickRole::Move, Snap(move));
+
+  // Aim at the nearest enemy in range and fire; the stick's direction is all that matters.
+  float enemy_distance = 0;
+  if (GameObject* target = Nearest(world, me, kEnemyTags, kAimRange, &enemy_distance)) {
+    const Vec2 aim = ToVec2(target->transform().position()) - me;
+    input.SetStick(StickRole::Fire, glm::length(aim) > 0 ? glm::normalize(aim) : Vec2(0, 1));
+  } else {
+    input.SetStick(StickRole::Fire, {0, 0});
+  }
+
+  // The ultimate, when the stack pays for one and none is running.
+  LevelManager* run = LevelManager::lvlmanager.get();
+  auto* controller = player->Get<shooting>();
+  if (run && controller && controller->a == 0 && run->stackWeapon >= 3 && enemy_distance < kAimRange)
+    input.PressButton("BtnUlt");
+}
+
+}  // namespace emberfall
