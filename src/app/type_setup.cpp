@@ -19,6 +19,7 @@
 #include "enemies/health.h"
 #include "enemies/item_spawner.h"
 #include "enemies/lava.h"
+#include "enemies/path_enemies.h"
 #include "enemies/wall.h"
 #include "enemies/wall_spawner.h"
 #include "meta/game_managers.h"
@@ -83,6 +84,10 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<ItemSpawner>("ItemSpawner");
   r.Register<EnemySpawner>("EnemySpawner");
   r.Register<health>("health");
+  r.Register<EnemyPatchfinder>("EnemyPatchfinder");
+  r.Register<EnemyAI>("EnemyAI");
+  r.Register<EnemyGFX>("EnemyGFX");
+  r.Register<EnemyPatrol>("EnemyPatrol");
 }
 
 }  // namespace

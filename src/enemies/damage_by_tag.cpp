@@ -2,6 +2,7 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/path_enemies.h"
 
 namespace emberfall {
 
@@ -11,8 +12,10 @@ bool DamageByTag(GameObject& target, int damage) {
     if (auto* e = target.Get<Enemy>()) return e->TakeDamage(damage), true;
   } else if (tag == "Enemy2") {
     if (auto* e = target.Get<Enemy2>()) return e->TakeDamage2(damage), true;
+  } else if (tag == "Enemy2Patchfinder") {
+    if (auto* e = target.Get<EnemyPatchfinder>()) return e->TakeDamage(damage), true;
   }
-  // "Enemy2Patchfinder" and "Boss" join with the path-following enemies and the boss.
+  // "Boss" joins with the boss.
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "combat/player.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
+#include "enemies/path_enemies.h"
 #include "platform/collider.h"
 #include "platform/particle_emitter.h"
 #include "platform/world.h"
@@ -45,7 +46,10 @@ void Lava::OnTriggerStay(Collider& other) {
   } else if (tag == "Enemy2Patchfinder") {
     // The path-following enemy's impact shows at the lava itself.
     effect = Effect(game_object().transform().position());
-    // EnemyPatchfinder: deathByLava = true, then TakeDamage(lavaDamage), once that enemy exists.
+    if (auto* e = target.Get<EnemyPatchfinder>()) {
+      e->deathByLava = true;  // before the hit, as for the others
+      e->TakeDamage(lavaDamage);
+    }
   } else if (tag == "Enemy2") {
     effect = Effect(where);
     if (auto* e = target.Get<Enemy2>()) {

@@ -60,9 +60,11 @@ void PathRequester::OnDetach() {
 
 void PathFollower::Fields(FieldList& f) {
   f.Add("destination", destination);
+  f.Add("destinationTag", destinationTag);
   f.Add("maxSpeed", maxSpeed);
   f.Add("repathInterval", repathInterval);
   f.Add("reachDistance", reachDistance);
+  f.Add("stopDistance", stopDistance);
 }
 
 void PathFollower::OnAttach() {
@@ -116,6 +118,7 @@ void PathService::FixedStep(World& world, float dt) {
     Body* body = object.Get<Body>();
     const Vec2 at = body ? body->position() : ToVec2(object.transform().position());
 
+    if (!f->destination && !f->destinationTag.empty()) f->destination = world.FindWithTag(f->destinationTag);
     GameObject* goal = f->destination.get();
     if (goal && !f->pending_ && now >= f->next_request_) {
       f->next_request_ = now + std::max(f->repathInterval, 0.0f);
@@ -140,7 +143,8 @@ void PathService::FixedStep(World& world, float dt) {
       const Vec2 to = f->path_[f->current_] - at;
       const float d = glm::length(to);
       const bool last = f->current_ + 1 == f->path_.size();
-      if (last && d < f->reachDistance) {
+      if (glm::length(f->path_.back() - at) < std::max(f->stopDistance, f->reachDistance) ||
+          (last && d < f->reachDistance)) {
         f->current_ = f->path_.size();  // arrived
       } else if (d > 0) {
         // Never overshoot the waypoint within one step.

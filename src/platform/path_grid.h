@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -82,10 +83,16 @@ class PathRequester : public Component {
 class PathFollower : public Component {
  public:
   Handle<GameObject> destination;
+  /// When `destination` is unset or gone: the first active object with this tag (a template
+  /// cannot reference scene objects, so its copies find the player this way).
+  std::string destinationTag;
   float maxSpeed = 5;
   float repathInterval = 0.5f;
   /// A waypoint counts as passed within this distance.
   float reachDistance = 0.5f;
+  /// It stands once this near the end of its path (when larger than reachDistance): a
+  /// destination with a body of its own is never reached, and would be shoved along instead.
+  float stopDistance = 0;
 
   void Fields(FieldList& f) override;
   void OnAttach() override;
