@@ -198,5 +198,48 @@ TEST_F(PathEnemyTest, TheWalkerIgnoresFailedAnswersFromTheServiceAndFollowsItsTa
   EXPECT_GT(body->position().x, -8);  // still walking the old path toward (-2, 0)
 }
 
+TEST_F(PathEnemyTest, ThePatrolBoxStaysOnTheStartAndOnlyNonPlayerContactsPickANewTarget) {
+  GameObject* spot = arena_.world->CreateObject("Move Spot");
+  GameObject* o = arena_.world->CreateObject("Patrol");
+  o->transform().set_position({10, -10, 0});
+  EnemyPatrol* patrol = o->Add<EnemyPatrol>();
+  patrol->speed = 4;
+  patrol->startWaitTime = 0.1f;
+  patrol->moveSpot = spot;
+  patrol->minX = 1, patrol->maxX = 3, patrol->minY = 2, patrol->maxY = 0.5f;
+  int targets = 0;
+  Vec3 last = spot->transform().position();
+  for (int i = 0; i < 500; ++i) {  // 10 s: many targets reached and replaced
+    arena_.Steps(1);
+    const Vec3 t = spot->transform().position();
+    if (t != last) ++targets, last = t;
+    EXPECT_GE(t.x, 9 - 1e-4f);
+    EXPECT_LE(t.x, 13 + 1e-4f);
+    EXPECT_GE(t.y, -12 - 1e-4f);
+    EXPECT_LE(t.y, -9.5f + 1e-4f);
+  }
+  EXPECT_GT(targets, 3);
+  EXPECT_EQ(patrol->startposX, 10);
+  EXPECT_EQ(patrol->startposY, -10);
+
+  struct Case {
+    const char* what;
+    GameObject* other;
+    bool new_target;
+  };
+  const Case cases[] = {
+      {"wall", Wall({30, 30}, {1, 1}), true},
+      {"player", arena_.player, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    patrol->waitTime = -1;
+    const Vec3 before = spot->transform().position();
+    patrol->OnCollisionStay(*c.other->Get<Collider>());
+    EXPECT_EQ(spot->transform().position() != before, c.new_target);
+    EXPECT_EQ(patrol->waitTime, c.new_target ? patrol->startWaitTime : -1);
+  }
+}
+
 }  // namespace
 }  // namespace emberfall::test
