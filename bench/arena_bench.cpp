@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 int g_long_run_minutes = 2;
 
-/// The arena scene (build index 2) in a headless world.
+/// The arena scene (build index 1) in a headless world.
 struct ArenaWorld {
   explicit ArenaWorld(uint64_t seed) {
     RegisterAllTypes();
@@ -52,7 +52,7 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = world->LoadSceneNow(2);
+    ok = world->LoadSceneNow(1);
   }
   /// One frame; returns its cost in milliseconds.
   double Frame(bool bot_plays, bool draw) {

@@ -87,7 +87,7 @@ TEST(EnemyRigs, ThePlayersShotsLeaveFromThePlayerWithEnemiesAround) {
 class PlaySceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(arena_.world->LoadSceneNow(1));
+    ASSERT_TRUE(arena_.world->LoadSceneNow(2));
     arena_.Frames(2);
   }
   EnemyArena arena_;

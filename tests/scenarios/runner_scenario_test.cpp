@@ -37,7 +37,7 @@ int CountLines(const std::string& text, const std::string& suffix) {
 std::string Script(const char* name) { return std::string(EMBERFALL_TEST_DIR) + "/scenarios/scripts/" + name; }
 
 TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
-  const SimRun run = Sim("--scene 1 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
+  const SimRun run = Sim("--scene 2 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
   ASSERT_EQ(run.status, 0);
   const int shots = CountLines(run.out, "info sound ShootSenjataBiru");
   EXPECT_GE(shots, 20);
@@ -45,7 +45,7 @@ TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
   EXPECT_EQ(CountLines(run.out, "info spawn Bullet Blue"), 3 * shots);
 }
 
-TEST(RunnerScenario, ThePlayButtonOfTheMenuStartsTheFirstPlayScene) {
+TEST(RunnerScenario, ThePlayButtonOfTheMenuStartsTheArena) {
   const SimRun run = Sim("--scene 0 --seconds 2 --input " + Script("press_play.txt") + " --trace scene --log -");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(CountLines(run.out, "info scene 0"), 1);
@@ -53,10 +53,10 @@ TEST(RunnerScenario, ThePlayButtonOfTheMenuStartsTheFirstPlayScene) {
 }
 
 TEST(RunnerScenario, TheCombatSceneDumpShowsThePlayerAndTheRun) {
-  const SimRun run = Sim("--scene 1 --seconds 1 --input " + Script("fire_up.txt") + " --dump-state -");
+  const SimRun run = Sim("--scene 2 --seconds 1 --input " + Script("fire_up.txt") + " --dump-state -");
   ASSERT_EQ(run.status, 0);
   const auto dump = nlohmann::json::parse(run.out);
-  EXPECT_EQ(dump["scene"], 1);
+  EXPECT_EQ(dump["scene"], 2);
   EXPECT_EQ(dump["run"]["wp"], "SenjataBiru");
   EXPECT_EQ(dump["run"]["stackWeapon"], 1);
   EXPECT_EQ(dump["player"]["maxHealth"], 100);
@@ -64,7 +64,7 @@ TEST(RunnerScenario, TheCombatSceneDumpShowsThePlayerAndTheRun) {
 }
 
 TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
-  const std::string args = "--scene 1 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
+  const std::string args = "--scene 2 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
   const SimRun a = Sim(args), b = Sim(args);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
@@ -75,7 +75,7 @@ TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
 namespace {
 
 TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
-  const SimRun run = Sim("--scene 2 --bot --seconds 120 --seed 3 --trace sound --log - --dump-state -");
+  const SimRun run = Sim("--scene 1 --bot --seconds 120 --seed 3 --trace sound --log - --dump-state -");
   ASSERT_EQ(run.status, 0);
   const size_t dump_start = run.out.find("\n{");
   ASSERT_NE(dump_start, std::string::npos);
@@ -83,11 +83,11 @@ TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
   EXPECT_GT(dump["run"]["point"].get<int>(), 0) << "the bot kills enemies";
   EXPECT_GT(CountLines(run.out, "info sound CollectItem"), 0) << "the bot takes pickups";
   EXPECT_EQ(dump["frames"], 7200);
-  EXPECT_EQ(dump["scene"], 2);
+  EXPECT_EQ(dump["scene"], 1);
 }
 
 TEST(BotScenario, TheSameSeedGivesTheSameBotRun) {
-  const std::string args = "--scene 2 --bot --seconds 60 --seed 5 --dump-state -";
+  const std::string args = "--scene 1 --bot --seconds 60 --seed 5 --dump-state -";
   const SimRun a = Sim(args), b = Sim(args);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
