@@ -208,7 +208,9 @@ TEST(EnemyBulletMeets, WallsAndPlayerBulletsStopItAndItFliesOnThroughTheRest) {
     EXPECT_EQ(!bullet, c.stops);
     EXPECT_EQ(arena.Count("spawn Enemy Hit Effect"), c.stops ? 1 : 0);
     EXPECT_EQ(arena.Count("sound HitEnemy"), c.stops ? 1 : 0);
-    if (!c.stops) EXPECT_GT(bullet->transform().position().x, 4);
+    if (!c.stops) {
+      EXPECT_GT(bullet->transform().position().x, 4);
+    }
     // Every touch recolours the template, whether or not the bullet stops.
     const Color orange = effect->Get<ParticleEmitter>()->startColor;
     EXPECT_FLOAT_EQ(orange.r, 1);
@@ -256,7 +258,9 @@ TEST(EnemyBulletMeets, PinkPlayerBulletsPassThroughItAndBlueOnesBurst) {
     arena.Frames(24);
     EXPECT_FALSE(enemy_bullet);
     EXPECT_EQ(static_cast<bool>(player_bullet), c.player_bullet_survives);
-    if (c.player_bullet_survives) EXPECT_GT(player_bullet->transform().position().y, 3);
+    if (c.player_bullet_survives) {
+      EXPECT_GT(player_bullet->transform().position().y, 3);
+    }
   }
 }
 
