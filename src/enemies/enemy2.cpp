@@ -91,6 +91,13 @@ void Enemy2::NewWanderCentre() {
   startposY = p.y;
 }
 
+void Enemy2::WanderFromHereIfAsked() {
+  if (!newPosMoveSpot) return;
+  NewWanderCentre();
+  NewWanderTarget();
+  newPosMoveSpot = false;
+}
+
 void Enemy2::WanderStep() {
   const float dt = world().clock().delta;
   WalkToWanderTarget(game_object(), moveSpot.get(), speed * dt, dt, waitTime, startWaitTime,
@@ -108,11 +115,7 @@ void Enemy2::OnFrame() {
   const float dt = world().clock().delta;
   GameObject* target = world().FindWithTag("Player");
   if (!target) {
-    if (newPosMoveSpot) {
-      NewWanderCentre();
-      NewWanderTarget();
-      newPosMoveSpot = false;
-    }
+    WanderFromHereIfAsked();
     EndCharge();
     WanderStep();
     return;
@@ -159,11 +162,7 @@ void Enemy2::OnFrame() {
     return;
   }
   if (d > mengejarPadaJarak && d < goneRange) {
-    if (newPosMoveSpot) {
-      NewWanderCentre();
-      NewWanderTarget();
-      newPosMoveSpot = false;
-    }
+    WanderFromHereIfAsked();
     WanderStep();
   } else if (d > goneRange) {
     DespawnRig(game_object());

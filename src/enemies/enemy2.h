@@ -61,6 +61,8 @@ class Enemy2 : public Behaviour {
   void MoveToward(Vec3 target, float step);
   void NewWanderTarget();
   void NewWanderCentre();
+  /// After an engagement, the place where the enemy now stands becomes its wander centre.
+  void WanderFromHereIfAsked();
   void WanderStep();
 };
 
