@@ -287,12 +287,12 @@ void World::RemoveFromType(Component& c) {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   return it == tags_.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 const std::vector<GameObject*>& World::FindAllWithTag(std::string_view tag) const {
-  auto it = tags_.find(std::string(tag));
+  auto it = tags_.find(tag);
   return it == tags_.end() ? EmptyList() : it->second;
 }
 

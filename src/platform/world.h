@@ -36,6 +36,14 @@ namespace emberfall {
 
 class DataLoader;
 
+/// Hashes strings and string views alike, so that lookups by a view build no string.
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+/// Active objects by tag.
+using TagIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
+
 struct GameClock {
   /// Scaled game time in seconds since the world began.
   double time = 0;
@@ -94,7 +102,7 @@ class World {
   /// All active objects with that tag (do not keep the reference across frames).
   const std::vector<GameObject*>& FindAllWithTag(std::string_view tag) const;
   /// Number of active objects per tag.
-  const std::unordered_map<std::string, std::vector<GameObject*>>& tag_index() const { return tags_; }
+  const TagIndex& tag_index() const { return tags_; }
   /// An active object with that name, or nullptr.
   GameObject* FindByName(std::string_view name) const;
   /// The first live-in-scene component of type T (active or not), or nullptr.
@@ -192,7 +200,7 @@ class World {
   Input input_;
   double accumulator_ = 0;
   std::vector<GameObject*> objects_;  // every scene and template object, owned here
-  std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+  TagIndex tags_;
   std::unordered_map<std::string, std::vector<GameObject*>> names_;  // scene objects by name
   std::vector<std::vector<Component*>> by_type_;  // live scene components per type index, with holes
   std::vector<size_t> type_holes_;                // holes per list of by_type_
