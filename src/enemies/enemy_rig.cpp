@@ -29,12 +29,8 @@ void PlaceInWanderBox(GameObject* spot, float cx, float cy, float minX, float ma
 
 void FaceToward(Body* body, Vec2 target) {
   if (!body) return;
-  // Turning through the body takes the body's pose as the current one, and the frame tick walked
-  // the scene object since the last step: the body goes there first, or that walk would be lost
-  // and the body left behind (the sprite then walks through walls while the body stays put).
-  const Vec2 walked = ToVec2(body->game_object().transform().position());
-  if (walked != body->position()) body->SetPosition(walked);
-  const Vec2 v = target - body->position();
+  // Face from where the frame tick walked the object; the body follows that walk at the next step.
+  const Vec2 v = target - ToVec2(body->game_object().transform().position());
   body->SetRotation(std::atan2(v.y, v.x) * kRadToDeg - 90);
 }
 

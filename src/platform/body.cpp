@@ -176,7 +176,7 @@ void Body::SetRotation(float degrees) {
     return;
   }
   body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
-  physics_->Teleported(link_);
+  physics_->Turned(link_);
 }
 
 Vec2 Body::velocity() const {

@@ -21,6 +21,10 @@ namespace emberfall {
 namespace {
 
 constexpr int kVelocityIterations = 8;
+// A dynamic body's object moved by game code at most this far since the last step walks there
+// (swept, stopped by solids); farther is a jump, placed at once. Box2D moves a body at most 2
+// units a step.
+constexpr float kWalkReach = 1.9f;
 constexpr int kPositionIterations = 3;
 /// The length of a ray cast without a maximum distance.
 constexpr float kUnboundedRay = 100000.0f;
@@ -106,6 +110,8 @@ struct BodyLink {
   /// The body's pose at the last sync or write-back.
   Vec2 position{0, 0};
   float angle = 0;  // radians
+  /// The object was walked ahead of the body, which sweeps after it in this step.
+  bool walking = false;
 
   void MarkSynced() { chain_version = ChainVersion(*object); }
 
@@ -113,7 +119,8 @@ struct BodyLink {
   void WriteBack() {
     const b2Vec2 p = body->GetPosition();
     const float a = body->GetAngle();
-    const bool moved = p.x != position.x || p.y != position.y;
+    const bool moved = p.x != position.x || p.y != position.y || walking;
+    walking = false;
     const bool turned = a != angle;
     if (!moved && !turned) return;
     Transform& t = object->transform();
@@ -165,6 +172,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     Body* body;
     b2Transform start;
     float drag;
+    b2Vec2 velocity;  // after the step
   };
 
   b2World world{b2Vec2(0, 0)};
@@ -175,6 +183,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   std::vector<BodyLink> links;
   std::vector<Collider*> pending;
   std::vector<Body*> move_requests;
+  std::vector<Body*> walks;  // dynamic bodies whose objects game code walked since the last step
   // Buffers reused from step to step.
   std::vector<Move> moves;
   std::vector<Event> events;
@@ -400,6 +409,13 @@ void PhysicsWorld::Teleported(int slot) {
   link.MarkSynced();
 }
 
+void PhysicsWorld::Turned(int slot) {
+  BodyLink& link = impl_->links[slot];
+  const bool walked = ToVec2(link.object->transform().position()) != link.position;
+  link.WriteBack();
+  if (!walked) link.MarkSynced();
+}
+
 void PhysicsWorld::RequestBuild(Collider& c) {
   if (c.pending_slot_ >= 0) return;
   c.pending_slot_ = static_cast<int>(impl_->pending.size());
@@ -447,8 +463,20 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     if (version == link.chain_version || !link.body->IsEnabled()) continue;  // enabling syncs it
     link.chain_version = version;
     const Transform& t = link.object->transform();
-    if (ToVec2(t.position()) != link.position || ZDegrees(t.rotation()) * kDegToRad != link.angle)
+    const Vec2 to = ToVec2(t.position());
+    if (to == link.position && ZDegrees(t.rotation()) * kDegToRad == link.angle) continue;
+    Body* walker = link.body->GetType() == b2_dynamicBody ? link.object->Get<Body>() : nullptr;
+    if (walker && !walker->move_pending_ && glm::length(to - link.position) <= kWalkReach) {
+      // A walk: the body sweeps there during the step, so that solids stop it instead of it
+      // being placed inside them (a crowd of walkers would otherwise pile into one spot).
+      link.angle = ZDegrees(t.rotation()) * kDegToRad;
+      link.body->SetTransform(b2Vec2(link.position.x, link.position.y), link.angle);
+      walker->move_target_ = to;
+      link.walking = true;
+      m.walks.push_back(walker);
+    } else {
       link.ReadObject();
+    }
   }
   BuildPending();
 
@@ -457,12 +485,23 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     body->move_pending_ = false;
     b2Body* b = body->b2body();
     if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
-    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping()});
+    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0)});
     const b2Vec2 to(body->move_target_.x, body->move_target_.y);
     b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()));
     b->SetLinearDamping(0);
   }
   m.move_requests.clear();
+  // Walks keep the body's own motion (a push, a knock-back), damped as the step would.
+  for (Body* body : m.walks) {
+    b2Body* b = body->b2body();
+    const float drag = b->GetLinearDamping();
+    const b2Vec2 keep = (1.0f / (1.0f + dt * drag)) * b->GetLinearVelocity();
+    m.moves.push_back({body, b->GetTransform(), drag, keep});
+    const b2Vec2 to(body->move_target_.x, body->move_target_.y);
+    b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()) + keep);
+    b->SetLinearDamping(0);
+  }
+  m.walks.clear();
 
   // 3. The step.
   m.stepping = true;
@@ -472,7 +511,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   // 4. MoveTo velocities end with the step.
   for (const Impl::Move& move : m.moves) {
     b2Body* b = move.body->b2body();
-    b->SetLinearVelocity(b2Vec2(0, 0));
+    b->SetLinearVelocity(move.velocity);
     b->SetLinearDamping(move.drag);
     m.CrossedTriggers(move);
   }

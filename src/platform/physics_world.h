@@ -136,6 +136,9 @@ class PhysicsWorld : public System {
   void Resync(int slot);
   /// The body was teleported: the object goes where the body is.
   void Teleported(int slot);
+  /// The body was turned in place: the object takes the turn, and a walk of the object since the
+  /// last step still moves the body at the next one.
+  void Turned(int slot);
   void RequestBuild(Collider& collider);
   void CancelBuild(Collider& collider);
   void RequestMove(Body& body);

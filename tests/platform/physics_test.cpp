@@ -390,6 +390,60 @@ TEST_F(PhysicsTest, BodiesFollowTransformsMovedByGameCode) {
   EXPECT_NEAR(enemy->Get<Body>()->rotation(), 30, 1e-3f);
 }
 
+// Walking through the transform: a short move sweeps the body there, so that solids stop it.
+TEST_F(PhysicsTest, ACrowdWalkedToOnePointStandsSideBySideInsteadOfPilingUp) {
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    const float angle = i * 2.39996f, radius = 3 + 0.1f * i;
+    GameObject* o = Object("Walker", {std::cos(angle) * radius, std::sin(angle) * radius}, Kind::Dynamic);
+    o->Get<Body>()->set_linear_drag(10);
+    AddCircle(o, 0.5f, false);
+    crowd.push_back(o);
+  }
+  for (int step = 0; step < 300; ++step) {
+    for (GameObject* o : crowd) {  // 4 units a second toward the origin, as enemies walk
+      const Vec3 p = o->transform().position();
+      const float d = glm::length(Vec2(p.x, p.y));
+      if (d > 0.08f) o->transform().set_position(p - p * (0.08f / d));
+    }
+    Steps(1);
+  }
+  float closest = 10;
+  for (size_t i = 0; i < crowd.size(); ++i)
+    for (size_t j = i + 1; j < crowd.size(); ++j)
+      closest = std::min(closest, Distance2D(crowd[i]->transform().position(), crowd[j]->transform().position()));
+  EXPECT_GT(closest, 0.8f) << "two walkers of radius 0.5 overlap by more than a fifth of their width";
+  for (GameObject* o : crowd)
+    EXPECT_NEAR(o->Get<Body>()->position().x, o->transform().position().x, 1e-4f) << "object and body agree";
+}
+
+TEST_F(PhysicsTest, AWalkedBodyKeepsItsOwnPush) {
+  GameObject* o = Object("Walker", {0, 0}, Kind::Dynamic);
+  AddCircle(o, 0.5f, false);
+  o->Get<Body>()->set_velocity({5, 0});  // a knock-back, no drag
+  for (int i = 0; i < 50; ++i) {
+    const Vec3 p = o->transform().position();
+    o->transform().set_position(p + Vec3(0, 0.02f, 0));
+    Steps(1);
+  }
+  EXPECT_NEAR(o->transform().position().x, 5, 1e-3f) << "one second of the push";
+  EXPECT_NEAR(o->transform().position().y, 1, 1e-3f) << "and all of the walk";
+  EXPECT_NEAR(o->Get<Body>()->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(o->Get<Body>()->velocity().y, 0, 1e-3f) << "the walk leaves no speed behind";
+}
+
+TEST_F(PhysicsTest, TurningTheBodyKeepsAWalkOfItsObject) {
+  GameObject* o = Object("Walker", {0, 0}, Kind::Dynamic);
+  AddCircle(o, 0.5f, false);
+  Steps(1);
+  o->transform().set_position({0.1f, 0, 0});
+  o->Get<Body>()->SetRotation(45);  // an enemy walks, then faces the player through its body
+  EXPECT_FLOAT_EQ(o->transform().position().x, 0.1f);
+  Steps(1);
+  EXPECT_NEAR(o->Get<Body>()->position().x, 0.1f, 1e-5f);
+  EXPECT_NEAR(o->Get<Body>()->rotation(), 45, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MovingBodiesWriteTheirPoseBack) {
   GameObject* o = Object("Ball", {1, 2}, Kind::Dynamic);
   o->transform().set_position({1, 2, 5});
