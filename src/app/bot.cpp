@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "combat/health_bar.h"
 #include "combat/level_manager.h"
+#include "combat/player.h"
 #include "combat/shooting.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace emberfall {
@@ -18,6 +21,7 @@ constexpr float kKeepAway = 7;   // closer enemies push the bot back
 constexpr float kAimRange = 18;  // it fires at enemies this close
 constexpr float kPickupRange = 16;
 constexpr float kLavaRadius = 3.5f;
+constexpr int kFramesBeforeContinue = 60;  // a second at 60 frames a second
 
 /// The nearest active object with one of `tags`, within `range`; nullptr if none.
 template <size_t N>
@@ -43,13 +47,31 @@ Vec2 Snap(Vec2 v) {
 
 }  // namespace
 
+void Bot::ContinueRun(World& world) {
+  for (GameObject* root : world.Roots()) {
+    Player* p = root->tag() == "Player" ? root->Get<Player>() : nullptr;
+    if (!p) continue;
+    root->SetActive(true);
+    p->currentHealth = p->maxHealth;
+    if (HealthBar* bar = p->healthBar.get()) bar->SetHealth(p->currentHealth);
+    ++continues_;
+    LogInfo("bot: continued the run after the player's death");
+    return;
+  }
+}
+
 void Bot::Drive(World& world, Input& input) {
   GameObject* player = world.FindWithTag("Player");
   if (!player) {
     input.SetStick(StickRole::Move, {0, 0});
     input.SetStick(StickRole::Fire, {0, 0});
+    if (continue_runs && ++dead_frames_ >= kFramesBeforeContinue) {
+      dead_frames_ = 0;
+      ContinueRun(world);
+    }
     return;
   }
+  dead_frames_ = 0;
   const Vec2 me = ToVec2(player->transform().position());
 
   // Movement: away from enemies that come close, toward pickups, out of lava.

@@ -30,7 +30,7 @@ constexpr double kMaxScene = 1e9;
 
 const char* kUsage =
     "usage: emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
-    "                     [--input PATH] [--bot] [--data-dir DIR] [--log PATH|-] [--trace LIST]\n"
+    "                     [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace LIST]\n"
     "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-]\n";
 
 /// A whole number in decimal digits, exactly (seeds are 64-bit; a double would round them).
@@ -107,6 +107,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!value(o.input)) return fail("--input needs a path");
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--bot-continue") {
+      o.bot = o.bot_continue = true;
     } else if (a == "--data-dir") {
       if (!value(o.data_dir)) return fail("--data-dir needs a folder");
     } else if (a == "--log") {
@@ -207,6 +209,7 @@ int RunSim(const SimOptions& options) {
     if (!loaded) status = 2;
     Screenshots shots(options.screenshots, kFrameSeconds);
     Bot bot;
+    bot.continue_runs = options.bot_continue;
     for (long k = 0; status == 0 && k < options.frames; ++k) {
       world.input().BeginFrame();
       script.Apply(k * kFrameSeconds, world.input());

@@ -3,7 +3,7 @@
 // script and seed. Tests, benchmarks, replays and the bot are built on this interface.
 //
 // emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]
-//               [--input PATH] [--bot] [--data-dir DIR] [--log PATH|-] [--trace LIST]
+//               [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace LIST]
 //               [--screenshot PATH@SECONDS]... [--dump-state PATH|-]
 
 #include <string>
@@ -18,6 +18,7 @@ struct SimOptions {
   unsigned long long seed = 1;
   std::string input;
   bool bot = false;
+  bool bot_continue = false;  // the bot also continues the run after each death
   std::string data_dir;  // empty: a fresh temporary folder, removed at exit
   std::string log;       // empty: warnings and errors to stderr; "-": every line to stdout
   std::vector<std::string> traces;
