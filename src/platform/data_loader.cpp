@@ -16,6 +16,9 @@ using nlohmann::json;
 
 namespace {
 
+/// Variants of variants, up to this many files (also what ends a loop of bases).
+constexpr size_t kMaxVariantDepth = 8;
+
 /// An error of one file: thrown inside a load, caught at its edge, logged as one line.
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -91,7 +94,8 @@ class DataLoader::Session : public FieldLoadContext {
       c->Fields(list);
       for (auto& [key, value] : p.values->items()) {
         if (key == "type") continue;
-        const std::string where = Where(&c->game_object(), c->type().name + "." + key);
+        const std::string where =
+            p.file + ": " + c->game_object().Path() + ": " + c->type().name + "." + key + ": ";
         const Field* f = list.Find(key);
         if (!f) throw LoadError(where + "unknown field");
         try {
@@ -137,6 +141,7 @@ class DataLoader::Session : public FieldLoadContext {
   struct Pending {
     Component* component;
     const json* values;
+    std::string file;  // where the values were written
   };
 
   template <class F>
@@ -204,7 +209,7 @@ class DataLoader::Session : public FieldLoadContext {
         const TypeInfo* type = TypeRegistry::Get().Find(type_name);
         if (!type) throw LoadError(Where(&o, type_name) + "unknown component type");
         Component* made = world_.AddComponent(o, *type);
-        pending_.push_back({made, &c});
+        pending_.push_back({made, &c, file_});
       }
     } else if (key == "children" && !is_instance) {
       if (!v.is_array()) throw fail("expected a list of objects");
@@ -214,21 +219,40 @@ class DataLoader::Session : public FieldLoadContext {
       for (auto& [path, by_type] : v.items()) {
         GameObject* target = path == "." ? &o : o.FindChild(path);
         if (!target) throw LoadError(Where(&o, "set") + "no child \"" + path + "\" in the template");
-        if (!by_type.is_object()) throw LoadError(Where(target, "set") + "expected {\"Type\": {fields}}");
-        for (auto& [type_name, values] : by_type.items()) {
-          Component* found = nullptr;
-          for (auto& c : target->components())
-            if (c->type().name == type_name) found = c.get();
-          if (!found) throw LoadError(Where(target, type_name) + "no such component on this object");
-          if (!values.is_object()) throw LoadError(Where(target, type_name) + "expected {fields}");
-          pending_.push_back({found, &values});
-        }
+        SetFields(*target, by_type);
       }
     } else {
       throw fail("unknown key");
     }
   }
 
+  /// Field values for components of `target`, {"Type": {fields}}, assigned after its own.
+  void SetFields(GameObject& target, const json& by_type) {
+    if (!by_type.is_object()) throw LoadError(Where(&target, "set") + "expected {\"Type\": {fields}}");
+    for (auto& [type_name, values] : by_type.items()) {
+      Component* found = nullptr;
+      for (auto& c : target.components())
+        if (c->type().name == type_name) found = c.get();
+      if (!found) throw LoadError(Where(&target, type_name) + "no such component on this object");
+      if (!values.is_object()) throw LoadError(Where(&target, type_name) + "expected {fields}");
+      pending_.push_back({found, &values, file_});
+    }
+  }
+
+ public:
+  /// A scene variant's changes to the objects built so far: {"Root/Child": {"Type": {fields}}}.
+  void SetScene(const json& set) {
+    if (!set.is_object()) throw LoadError(WherePath("(top)", "set") + "expected {\"path\": {\"Type\": {fields}}}");
+    for (auto& [path, by_type] : set.items()) {
+      GameObject* target = ResolveObject(path);
+      if (!target) throw LoadError(WherePath("(top)", "set") + "no object \"" + path + "\" in the scene");
+      SetFields(*target, by_type);
+    }
+  }
+  /// The file that errors name from now on (a variant builds its base file's objects first).
+  void set_file(const std::string& file) { file_ = file; }
+
+ private:
   DataLoader& loader_;
   World& world_;
   std::string file_;
@@ -275,13 +299,50 @@ bool DataLoader::LoadScene(World& world, int build_index) {
 bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
   if (world.data() != this) world.set_data(this);
   try {
-    json file = ReadJsonFile(path);
-    if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array())
-      throw LoadError(path + ": (top): objects: expected a list of objects");
-    for (auto& [key, v] : file.items())
-      if (key != "objects") throw LoadError(path + ": (top): " + key + ": unknown key");
+    // A variant names a base scene: the base's objects come first, then its own, then its
+    // changes to any of them. Read the whole chain first, base first.
+    std::vector<json> files;
+    std::vector<std::string> paths{path};
+    for (;;) {
+      const std::string& at = paths.back();
+      json file;
+      if (paths.size() == 1) {
+        file = ReadJsonFile(at);
+      } else {
+        try {
+          file = ReadJsonFile(at);
+        } catch (const LoadError& e) {  // named by the variant that asked for it
+          throw LoadError(paths[paths.size() - 2] + ": (top): base: " + e.what());
+        }
+      }
+      if (!file.is_object()) throw LoadError(at + ": (top): expected an object");
+      for (auto& [key, v] : file.items())
+        if (key != "objects" && key != "base" && key != "set") throw LoadError(at + ": (top): " + key + ": unknown key");
+      const bool variant = file.contains("base");
+      if (file.contains("objects") ? !file["objects"].is_array() : !variant)
+        throw LoadError(at + ": (top): objects: expected a list of objects");
+      if (file.contains("set") && !variant) throw LoadError(at + ": (top): set: only a variant (with a base) sets fields");
+      files.insert(files.begin(), std::move(file));
+      if (!variant) break;
+      const json& base = files.front()["base"];
+      if (!base.is_string()) throw LoadError(at + ": (top): base: expected a scene file name");
+      if (paths.size() >= kMaxVariantDepth)
+        throw LoadError(path + ": (top): base: more than " + std::to_string(kMaxVariantDepth) + " files deep");
+      const size_t slash = at.rfind('/');
+      paths.push_back((slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + base.get<std::string>());
+    }
+    std::reverse(paths.begin(), paths.end());
     Session session(*this, world, path, false);
-    for (const json& o : file["objects"]) session.Build(o, nullptr);
+    for (size_t i = 0; i < files.size(); ++i) {
+      session.set_file(paths[i]);
+      if (files[i].contains("objects"))
+        for (const json& o : files[i]["objects"]) session.Build(o, nullptr);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i].contains("set")) {
+        session.set_file(paths[i]);
+        session.SetScene(files[i]["set"]);
+      }
     session.AssignAll();
     session.Commit();
     for (GameObject* root : session.roots()) {

@@ -3,6 +3,8 @@
 //
 // data/scenes/index.json   {"scenes": ["menu.json", "play.json", ...]}   build order
 // data/scenes/NAME.json    {"objects": [OBJECT, ...]}
+//                          | {"base": "OTHER.json", "objects"?: [...], "set"?: {"Root/Child": {"Type": {fields}}}}
+//                            a variant: the base scene's objects, then its own, then its changes
 // data/templates/NAME.json OBJECT (the template's root)
 // data/records/NAME.json   {"type": "Weapon", "fields": {...}}
 //

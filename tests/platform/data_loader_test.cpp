@@ -136,6 +136,47 @@ TEST_F(DataLoaderTest, TemplateCacheOutlivesAWorld) {
   EXPECT_NE(copy->Get<Probe>(), nullptr);
 }
 
+// ---- scene variants ----
+
+constexpr const char* kBaseScene = R"({"objects": [
+    {"name": "Player", "tag": "Player", "components": [{"type": "Probe", "value": 5, "speed": 2}]},
+    {"name": "Spawner", "children": [{"name": "Gate", "components": [{"type": "Probe", "value": 1}]}]}
+  ]})";
+
+TEST_F(DataLoaderTest, VariantBuildsItsBaseThenItsOwnObjectsThenItsChanges) {
+  data_.Write("scenes/base.json", kBaseScene);
+  data_.Write("scenes/middle.json", R"({"base": "base.json", "set": {"Player": {"Probe": {"value": 6}}}})");
+  const std::string scene = data_.Write("scenes/stress.json", R"({"base": "middle.json",
+    "objects": [{"name": "Extra", "components": [{"type": "Probe", "target": {"ref": "Spawner/Gate"}}]}],
+    "set": {"Spawner/Gate": {"Probe": {"value": 300, "target": {"ref": "Extra"}}},
+            "Player": {"Probe": {"speed": 9}}}})");
+  int value_at_creation = -1;
+  Probe::On("Gate.create", [&](Probe& p) { value_at_creation = p.value; });
+  ASSERT_TRUE(loader_.LoadSceneFile(world_, scene)) << loader_.last_error();
+
+  ASSERT_EQ(world_.Roots().size(), 3u);
+  EXPECT_EQ(world_.Roots()[0]->name(), "Player") << "the base's objects come first";
+  EXPECT_EQ(world_.Roots()[2]->name(), "Extra");
+  const Probe* player = world_.Roots()[0]->Get<Probe>();
+  EXPECT_EQ(player->value, 6) << "the middle file's change stays";
+  EXPECT_FLOAT_EQ(player->speed, 9) << "the outer file's change wins";
+  GameObject* gate = world_.Roots()[1]->FindChild("Gate");
+  EXPECT_EQ(value_at_creation, 300) << "changes are made before the creation step";
+  EXPECT_EQ(gate->Get<Probe>()->target.get(), world_.Roots()[2]) << "a change may refer to the variant's objects";
+  EXPECT_EQ(world_.Roots()[2]->Get<Probe>()->target.get(), gate) << "and its objects to the base's";
+}
+
+TEST_F(DataLoaderTest, AnErrorInsideTheBaseNamesTheBaseFileAndLoadsNothing) {
+  const std::string base =
+      data_.Write("scenes/base.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "x"}]}]})");
+  const std::string scene = data_.Write("scenes/v.json", R"({"base": "base.json", "objects": [{"name": "B"}]})");
+  test::LogCapture log;
+  EXPECT_FALSE(loader_.LoadSceneFile(world_, scene));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].text.rfind(base + ": A: Probe.speed: expected a number", 0), 0u) << log.lines()[0].text;
+  EXPECT_TRUE(world_.Roots().empty());
+}
+
 // ---- bad files ----
 
 struct BadFile {
@@ -260,6 +301,35 @@ INSTANTIATE_TEST_SUITE_P(
                 SCENE(R"({"name": "Enemy", "components": [{"type": "Probe", "record": "Nothing"}]})"),
                 {},
                 {": Enemy: ", "Probe.record", "Nothing.json", "cannot open"}},
+        BadFile{"VariantChangesAMissingObject",
+                R"({"base": "base.json", "set": {"Spawner/Nothing": {"Probe": {"value": 2}}}})",
+                {{"scenes/base.json", kBaseScene}},
+                {": (top): set: ", "no object \"Spawner/Nothing\""}},
+        BadFile{"VariantChangesAMissingComponent",
+                R"({"base": "base.json", "set": {"Spawner": {"Probe": {"value": 2}}}})",
+                {{"scenes/base.json", kBaseScene}},
+                {": Spawner: ", "Probe", "no such component"}},
+        BadFile{"VariantSetsAnUnknownField",
+                R"({"base": "base.json", "set": {"Player": {"Probe": {"valeu": 2}}}})",
+                {{"scenes/base.json", kBaseScene}},
+                {": Player: ", "Probe.valeu", "unknown field"}},
+        BadFile{"VariantWithAMissingBase",
+                R"({"base": "nothing.json"})",
+                {},
+                {": (top): base: ", "nothing.json: cannot open"}},
+        BadFile{"VariantWithABaseThatIsNotAName",
+                R"({"base": 3})",
+                {},
+                {": (top): base: ", "expected a scene file name"}},
+        BadFile{"VariantsThatAreEachOthersBase",
+                R"({"base": "loop.json"})",
+                {{"scenes/loop.json", R"({"base": "bad.json"})"}},
+                {": (top): base: ", "files deep"}},
+        BadFile{"ChangesWithoutABase",
+                R"({"objects": [{"name": "Good", "components": [{"type": "Probe"}]}],
+                    "set": {"Good": {"Probe": {"value": 2}}}})",
+                {},
+                {": (top): set: ", "only a variant"}},
         BadFile{"UnknownObjectKey",
                 SCENE(R"({"name": "Enemy", "colour": "red"})"),
                 {},
