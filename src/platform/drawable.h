@@ -16,12 +16,18 @@ class Renderer;
 class TextureCache;
 
 /// One frame's target and view, handed to every Draw.
+class SoftRaster;
+
 struct RenderContext {
-  SDL_Renderer* sdl = nullptr;
+  SDL_Renderer* sdl = nullptr;  // draw through Sdl(), which keeps the order with `soft`
+  SoftRaster* soft = nullptr;   // the software target's own rasteriser, when drawing there
   TextureCache* textures = nullptr;
   Vec2 target_size{0, 0};     // pixels
   Vec2 view_center{0, 0};     // world point at the middle of the target
   float pixels_per_unit = 1;  // target pixels per world unit
+
+  /// The SDL renderer, after whatever `soft` has queued is drawn.
+  SDL_Renderer* Sdl() const;
 
   /// A world point in target pixels (SDL's: origin top-left, y down).
   Vec2 ToPixel(Vec3 world) const {

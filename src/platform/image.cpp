@@ -79,9 +79,10 @@ void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
   const SDL_FRect dst{box.min.x + size.x * u0, ctx.target_size.y - (box.min.y + size.y * v1),
                       size.x * (u1 - u0), size.y * (v1 - v0)};
   if (!tex.texture) {
-    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(ctx.sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    SDL_RenderFillRectF(ctx.sdl, &dst);
+    SDL_Renderer* sdl = ctx.Sdl();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    SDL_RenderFillRectF(sdl, &dst);
     return;
   }
   const SDL_Rect src{static_cast<int>(std::lround(tex.width * u0)),
@@ -138,7 +139,7 @@ void Image::DrawRadial(const RenderContext& ctx, const UiBox& box, SDL_Texture* 
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
   }
-  SDL_RenderGeometry(ctx.sdl, texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  SDL_RenderGeometry(ctx.Sdl(), texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 }  // namespace emberfall

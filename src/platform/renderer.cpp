@@ -9,6 +9,7 @@
 #include "platform/drawable.h"
 #include "platform/follow_camera.h"
 #include "platform/log.h"
+#include "platform/soft_raster.h"
 #include "platform/texture_cache.h"
 #include "platform/ui_system.h"
 #include "platform/world.h"
@@ -161,7 +162,8 @@ bool Renderer::EnsureSurface(int width, int height) {
     surface_ = nullptr;
     return false;
   }
-  surface_textures_ = std::make_unique<TextureCache>(surface_renderer_);
+  surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
+  if (!soft_) soft_ = std::make_unique<SoftRaster>();
   return true;
 }
 
@@ -174,7 +176,8 @@ void Renderer::RequestCapture(int width, int height) {
 SDL_Surface* Renderer::RenderNow(World& world, int width, int height) {
   if (!EnsureSurface(width, height)) return nullptr;
   Compact();
-  RenderFrame(world, surface_renderer_, *surface_textures_, {surface_->w, surface_->h});
+  soft_->set_target(surface_);
+  RenderFrame(world, surface_renderer_, *surface_textures_, {surface_->w, surface_->h}, soft_.get());
   captured_ = true;
   return surface_;
 }
@@ -201,7 +204,7 @@ void Renderer::Draw(World& world) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_renderer_, &w, &h);
     if (w > 0 && h > 0) {
-      RenderFrame(world, window_renderer_, *window_textures_, {w, h});
+      RenderFrame(world, window_renderer_, *window_textures_, {w, h}, nullptr);
       SDL_RenderPresent(window_renderer_);
     }
   }
@@ -211,7 +214,7 @@ void Renderer::Draw(World& world) {
   }
 }
 
-void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size) {
+void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft) {
   Camera* camera = Camera::Main(world);
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -220,6 +223,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
 
   RenderContext ctx;
   ctx.sdl = sdl;
+  ctx.soft = soft;
   ctx.textures = &textures;
   ctx.target_size = size;
   drawn_ = 0;
@@ -240,6 +244,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   }
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
+  if (soft) soft->Flush();
   SDL_RenderFlush(sdl);
   textures.EndFrame();
 }

@@ -24,6 +24,7 @@ class Animator;
 class CameraNoise;
 class Drawable;
 class FollowCamera;
+class SoftRaster;
 class TextureCache;
 
 class Renderer : public System {
@@ -71,7 +72,7 @@ class Renderer : public System {
 
  private:
   bool EnsureSurface(int width, int height);
-  void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size);
+  void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft);
   void Compact();
 
   SDL_Window* window_ = nullptr;
@@ -80,6 +81,7 @@ class Renderer : public System {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;
   std::unique_ptr<TextureCache> surface_textures_;
+  std::unique_ptr<SoftRaster> soft_;  // draws the software target's sprites and strips
   bool capture_requested_ = false;
   bool captured_ = false;
   int capture_width_ = 0, capture_height_ = 0;

@@ -31,13 +31,13 @@ std::string Key(const std::string& text, int a, int b, int c, int d, bool is_tex
 
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), epoch_(NextEpoch()) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
+    : renderer_(renderer), keep_pixels_(keep_pixels), epoch_(NextEpoch()) {}
 
 TextureCache::~TextureCache() {
   for (auto& [key, e] : entries_)
-    if (e->texture.texture) SDL_DestroyTexture(e->texture.texture);
-  for (SDL_Texture* t : {dot_.texture, white_.texture})
-    if (t) SDL_DestroyTexture(t);
+    Destroy(e->texture.texture);
+  for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
   for (TTF_Font* f : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ready_) TTF_Quit();
@@ -91,12 +91,25 @@ SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
   SDL_FreeSurface(surface);
   if (!argb) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
-  SDL_FreeSurface(argb);
   if (t) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
+  if (t && keep_pixels_)
+    SDL_SetTextureUserData(t, argb);
+  else
+    SDL_FreeSurface(argb);
   return t;
+}
+
+void TextureCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
+  if (auto* pixels = static_cast<SDL_Surface*>(SDL_GetTextureUserData(texture))) SDL_FreeSurface(pixels);
+  SDL_DestroyTexture(texture);
+}
+
+const SDL_Surface* TextureCache::Pixels(SDL_Texture* texture) {
+  return texture ? static_cast<const SDL_Surface*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
 TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
@@ -186,7 +199,7 @@ void TextureCache::EndFrame() {
   bool freed = false;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second->last_used > kKeepFrames) {
-      if (it->second->texture.texture) SDL_DestroyTexture(it->second->texture.texture);
+      Destroy(it->second->texture.texture);
       it = entries_.erase(it);
       freed = true;
     } else {

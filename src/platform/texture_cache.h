@@ -15,8 +15,9 @@ namespace emberfall {
 
 class TextureCache {
  public:
-  /// `renderer` must outlive the cache.
-  explicit TextureCache(SDL_Renderer* renderer);
+  /// `renderer` must outlive the cache. With `keep_pixels` every texture keeps its ARGB8888
+  /// pixels in reach of Pixels (for the software target's own rasteriser).
+  explicit TextureCache(SDL_Renderer* renderer, bool keep_pixels = false);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -46,6 +47,9 @@ class TextureCache {
   /// A 1 x 1 white texture, for solid quads drawn through textured geometry.
   Texture White();
 
+  /// The pixels a texture of a cache with `keep_pixels` was made from; nullptr otherwise.
+  static const SDL_Surface* Pixels(SDL_Texture* texture);
+
   /// Ends a frame: frees textures unused for a while.
   void EndFrame();
 
@@ -64,9 +68,11 @@ class TextureCache {
   Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
   Texture Make(const Entry& e, bool is_text);
   SDL_Texture* Upload(SDL_Surface* surface);
+  static void Destroy(SDL_Texture* texture);
   TTF_Font* Font(bool bold);
 
   SDL_Renderer* renderer_;
+  bool keep_pixels_;
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
   uint64_t epoch_;  // unique among all caches; moves on whenever entries are freed, voiding memos
   long frame_ = 0;

@@ -1,0 +1,203 @@
+// The software target's rasteriser: where a texture lands (turned, mirrored, clipped), how it
+// blends and tints, triangles, queue order, and the same picture on any number of threads.
+
+#include "platform/soft_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace emberfall {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+Surface MakeSurface(int w, int h, uint32_t fill) {
+  Surface s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = fill;
+  return s;
+}
+
+uint32_t& At(SDL_Surface* s, int x, int y) { return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; }
+
+constexpr uint32_t kBack = 0xFF000000;
+constexpr Color kWhite{1, 1, 1, 1};
+
+/// A 2 x 2 texture with a different opaque colour in each corner.
+Surface Corners() {
+  Surface t = MakeSurface(2, 2, 0);
+  At(t.get(), 0, 0) = 0xFFFF0000;  // top left: red
+  At(t.get(), 1, 0) = 0xFF00FF00;  // top right: green
+  At(t.get(), 0, 1) = 0xFF0000FF;  // bottom left: blue
+  At(t.get(), 1, 1) = 0xFFFFFFFF;  // bottom right: white
+  return t;
+}
+
+struct Placement {
+  const char* name;
+  float angle;
+  bool flip_x, flip_y;
+  uint32_t top_left, top_right, bottom_left, bottom_right;  // where the corners land on screen
+};
+
+class PlacementTest : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(PlacementTest, CornersLandWhereTheTurnAndMirrorPutThem) {
+  const Placement& c = GetParam();
+  Surface target = MakeSurface(12, 12, kBack);
+  Surface tex = Corners();
+  SoftRaster raster(1);
+  raster.set_target(target.get());
+  // 8 x 8 pixels at (2, 2): each texel covers a 4 x 4 block.
+  raster.QueueTexture(tex.get(), {0, 0, 2, 2}, {2, 2, 8, 8}, c.angle, c.flip_x, c.flip_y, kWhite);
+  raster.Flush();
+  EXPECT_EQ(At(target.get(), 3, 3), c.top_left);
+  EXPECT_EQ(At(target.get(), 8, 3), c.top_right);
+  EXPECT_EQ(At(target.get(), 3, 8), c.bottom_left);
+  EXPECT_EQ(At(target.get(), 8, 8), c.bottom_right);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(At(target.get(), i, 0), kBack) << "nothing outside the box, row 0 x " << i;
+    EXPECT_EQ(At(target.get(), 11, i), kBack) << "nothing outside the box, column 11 y " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlacementTest,
+    ::testing::Values(Placement{"Straight", 0, false, false, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+                      // Counter-clockwise on screen: the top edge becomes the left edge.
+                      Placement{"QuarterTurn", 90, false, false, 0xFF00FF00, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF},
+                      Placement{"QuarterTurnBack", -90, false, false, 0xFF0000FF, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00},
+                      Placement{"HalfTurn", 180, false, false, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000},
+                      Placement{"MirroredAcross", 0, true, false, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF},
+                      Placement{"MirroredUpDown", 0, false, true, 0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00}),
+    [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
+
+TEST(SoftRasterTest, AStraightCopyAtItsOwnSizeReproducesTheTexture) {
+  Surface tex = MakeSurface(5, 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) At(tex.get(), x, y) = 0xFF000000u | (x * 40 << 16) | (y * 70 << 8) | 9;
+  Surface target = MakeSurface(9, 7, kBack);
+  SoftRaster raster(1);
+  raster.set_target(target.get());
+  raster.QueueTexture(tex.get(), {0, 0, 5, 3}, {3, 2, 5, 3}, 0, false, false, kWhite);
+  raster.Flush();
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const bool inside = x >= 3 && x < 8 && y >= 2 && y < 5;
+      EXPECT_EQ(At(target.get(), x, y), inside ? At(tex.get(), x - 3, y - 2) : kBack) << x << ", " << y;
+    }
+}
+
+struct BlendCase {
+  const char* name;
+  uint32_t texel, under;
+  Color tint;
+  uint32_t expected;
+};
+
+class BlendTest : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(BlendTest, MixesTheTexelOverWhatIsThere) {
+  const BlendCase& c = GetParam();
+  Surface tex = MakeSurface(1, 1, c.texel);
+  Surface target = MakeSurface(1, 1, c.under);
+  SoftRaster raster(1);
+  raster.set_target(target.get());
+  raster.QueueTexture(tex.get(), {0, 0, 1, 1}, {0, 0, 1, 1}, 0, false, false, c.tint);
+  raster.Flush();
+  const uint32_t got = At(target.get(), 0, 0);
+  for (int shift : {0, 8, 16, 24})
+    EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.expected >> shift) & 255), 1)
+        << std::hex << "got " << got << " expected " << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BlendTest,
+    ::testing::Values(BlendCase{"Opaque", 0xFF336699, 0xFF000000, kWhite, 0xFF336699},
+                      BlendCase{"Transparent", 0x00FFFFFF, 0xFF102030, kWhite, 0xFF102030},
+                      BlendCase{"HalfOverBlack", 0x80FFFFFF, 0xFF000000, kWhite, 0xFF808080},
+                      BlendCase{"HalfOverWhite", 0x80000000, 0xFFFFFFFF, kWhite, 0xFF7F7F7F},
+                      BlendCase{"TintedRed", 0xFFFFFFFF, 0xFF000000, Color{1, 0, 0, 1}, 0xFFFF0000},
+                      BlendCase{"TintFadesIt", 0xFFFFFFFF, 0xFF000000, Color{1, 1, 1, 0.5f}, 0xFF808080},
+                      BlendCase{"TintTimesTexel", 0xFF808080, 0xFF000000, Color{0.5f, 1, 0, 1}, 0xFF408000},
+                      BlendCase{"OverAClearTarget", 0x80FF0000, 0x00000000, kWhite, 0x80800000}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+TEST(SoftRasterTest, DrawsPartlyOutsideTheTargetAndFarOutsideWithoutTouchingAnythingElse) {
+  Surface tex = MakeSurface(4, 4, 0xFFFFFFFF);
+  Surface target = MakeSurface(10, 10, kBack);
+  SoftRaster raster(2);
+  raster.set_target(target.get());
+  raster.QueueTexture(tex.get(), {0, 0, 4, 4}, {-3, -3, 6, 6}, 30, false, false, kWhite);
+  raster.QueueTexture(tex.get(), {0, 0, 4, 4}, {7, 7, 20, 20}, 0, false, false, kWhite);
+  raster.QueueTexture(tex.get(), {0, 0, 4, 4}, {-1e6f, 5, 10, 10}, 45, false, false, kWhite);
+  raster.QueueTexture(tex.get(), {0, 0, 4, 4}, {-500, -500, 1000, 1000}, 10, false, false, Color{1, 0, 0, 1});
+  raster.Flush();
+  EXPECT_EQ(At(target.get(), 5, 5), 0xFFFF0000u) << "the huge one covers everything";
+  // A source rectangle reaching past the texture is cut to it.
+  raster.QueueTexture(tex.get(), {2, 2, 50, 50}, {0, 0, 10, 10}, 0, false, false, kWhite);
+  raster.Flush();
+  EXPECT_EQ(At(target.get(), 9, 9), 0xFFFFFFFFu);
+}
+
+TEST(SoftRasterTest, LaterDrawsCoverEarlierOnesInEveryStripOfRows) {
+  Surface red = MakeSurface(1, 1, 0xFFFF0000), blue = MakeSurface(1, 1, 0xFF0000FF);
+  Surface target = MakeSurface(64, 200, kBack);
+  SoftRaster raster(3);
+  raster.set_target(target.get());
+  raster.QueueTexture(red.get(), {0, 0, 1, 1}, {0, 0, 64, 200}, 0, false, false, kWhite);
+  raster.QueueTexture(blue.get(), {0, 0, 1, 1}, {10, 5, 20, 190}, 0, false, false, kWhite);
+  raster.Flush();
+  for (int y = 0; y < 200; ++y) {
+    EXPECT_EQ(At(target.get(), 15, y), (y >= 5 && y < 195) ? 0xFF0000FFu : 0xFFFF0000u) << y;
+    EXPECT_EQ(At(target.get(), 40, y), 0xFFFF0000u) << y;
+  }
+}
+
+TEST(SoftRasterTest, TriangleFillsItsInsideWithItsCornersColours) {
+  Surface target = MakeSurface(20, 20, kBack);
+  SoftRaster raster(1);
+  raster.set_target(target.get());
+  const Color green{0, 1, 0, 1};
+  raster.QueueTriangle({{0, 0}, green}, {{20, 0}, green}, {{0, 20}, green});
+  // Red fading to clear along a second one, wound the other way.
+  raster.QueueTriangle({{20, 20}, {1, 0, 0, 0}}, {{20, 10}, {1, 0, 0, 1}}, {{10, 20}, {1, 0, 0, 0}});
+  raster.Flush();
+  EXPECT_EQ(At(target.get(), 2, 2), 0xFF00FF00u);
+  EXPECT_EQ(At(target.get(), 12, 12), kBack) << "between the two";
+  EXPECT_LT((At(target.get(), 11, 19) >> 16) & 255, 40u) << "near its clear corners";
+  const uint32_t near_red = At(target.get(), 19, 11);
+  EXPECT_GT((near_red >> 16) & 255, 200u) << std::hex << near_red;
+  EXPECT_EQ(near_red & 0xFFFF, 0u) << std::hex << near_red;
+}
+
+TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreads) {
+  Surface tex = MakeSurface(16, 16, 0);
+  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(tex->pixels)[i] = (static_cast<uint32_t>(i) << 24) | (i * 7919u);
+  auto paint = [&](unsigned threads) {
+    Surface target = MakeSurface(300, 170, kBack);
+    SoftRaster raster(threads);
+    raster.set_target(target.get());
+    for (int i = 0; i < 400; ++i) {
+      const float x = (i * 37) % 320 - 10.f, y = (i * 53) % 190 - 10.f, size = 5 + i % 30;
+      raster.QueueTexture(tex.get(), {0, 0, 16, 16}, {x, y, size, size * 0.7f}, i * 13.f, i % 2, i % 3 == 0,
+                          Color{1, 0.5f + (i % 2) * 0.5f, 1, 0.3f + (i % 7) * 0.1f});
+      if (i % 10 == 0) raster.QueueTriangle({{x, y}, {1, 1, 0, 0.5f}}, {{x + 30, y}, {0, 1, 1, 1}}, {{x, y + 25}, {1, 0, 1, 0}});
+    }
+    raster.Flush();
+    return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                                 static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+  };
+  const std::vector<uint32_t> one = paint(1);
+  EXPECT_EQ(paint(3), one);
+  EXPECT_EQ(paint(8), one);
+}
+
+}  // namespace
+}  // namespace emberfall
