@@ -1,6 +1,8 @@
 #include "app/bot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "combat/health_bar.h"
@@ -22,14 +24,19 @@ constexpr float kAimRange = 18;  // it fires at enemies this close
 constexpr float kPickupRange = 16;
 constexpr float kLavaRadius = 3.5f;
 constexpr int kFramesBeforeContinue = 60;  // a second at 60 frames a second
+constexpr float kRoamRadius = 30;  // corners of the round it walks when nothing else calls
+constexpr float kRoamReached = 4;
+constexpr int kFramesWithoutProgress = 120;  // then a goal counts as out of reach
 
-/// The nearest active object with one of `tags`, within `range`; nullptr if none.
+/// The nearest active object with one of `tags`, within `range`, not among `skip`; nullptr if none.
 template <size_t N>
-GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float range, float* distance) {
+GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float range, float* distance,
+                    const std::vector<Handle<GameObject>>* skip = nullptr) {
   GameObject* best = nullptr;
   float best_d = range;
   for (const char* tag : tags)
     for (GameObject* o : world.FindAllWithTag(tag)) {
+      if (skip && std::find(skip->begin(), skip->end(), Handle<GameObject>(o)) != skip->end()) continue;
       const float d = glm::length(ToVec2(o->transform().position()) - from);
       if (d < best_d) best = o, best_d = d;
     }
@@ -73,6 +80,7 @@ void Bot::Drive(World& world, Input& input) {
   }
   dead_frames_ = 0;
   const Vec2 me = ToVec2(player->transform().position());
+  if (!has_home_) home_ = me, has_home_ = true;
 
   // Movement: away from enemies that come close, toward pickups, out of lava.
   Vec2 move{0, 0};
@@ -82,9 +90,30 @@ void Bot::Drive(World& world, Input& input) {
       const float d = glm::length(away);
       if (d > 0 && d < kKeepAway) move += away / d * (kKeepAway - d) / kKeepAway * 2.0f;
     }
+  // Where it walks when nothing pushes it: the nearest pickup, else the next corner of a round
+  // about where it started (as a player exploring the arena does, leaving obstacles behind to be
+  // cleared). A goal it gets no nearer to for a while (behind an edge or a wall) is given up.
+  std::erase_if(unreachable_, [](const Handle<GameObject>& h) { return !h; });
   float pickup_distance = 0;
-  if (GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, &pickup_distance))
-    if (glm::length(move) < 0.5f) move += glm::normalize(ToVec2(pickup->transform().position()) - me);
+  GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, &pickup_distance, &unreachable_);
+  const float turn = roam_corner_ * 1.5707964f;
+  const Vec2 corner = home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
+  if (!pickup && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;
+  const Vec2 goal = pickup ? ToVec2(pickup->transform().position()) : corner;
+  const float goal_distance = glm::length(goal - me);
+  const int goal_id = pickup ? static_cast<int>(pickup->entity_index()) : -1 - roam_corner_;
+  if (goal_id != goal_id_) {
+    goal_id_ = goal_id, closest_ = goal_distance, frames_without_progress_ = 0;
+  } else if (goal_distance < closest_ - 0.5f) {
+    closest_ = goal_distance, frames_without_progress_ = 0;
+  } else if (glm::length(move) < 0.5f && ++frames_without_progress_ > kFramesWithoutProgress) {
+    if (pickup)
+      unreachable_.push_back(pickup);
+    else
+      roam_corner_ = (roam_corner_ + 1) % 4;
+    goal_id_ = 0;
+  }
+  if (glm::length(move) < 0.5f && goal_distance > 1e-3f) move += (goal - me) / goal_distance;
   for (GameObject* lava : world.FindAllWithTag("Lava")) {
     const Vec2 away = me - ToVec2(lava->transform().position());
     const float d = glm::length(away);

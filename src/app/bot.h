@@ -1,14 +1,21 @@
 #pragma once
 // The built-in bot: plays the current scene as a fair player would, only through the inputs a
 // player has (the two sticks and the HUD buttons). It keeps its distance from enemies, walks to
-// pickups, stays out of lava, aims at the nearest enemy and fires, and presses the ultimate when
-// the stack pays for one. Deterministic: the same world gives the same inputs.
+// pickups, walks a round of the arena when nothing else calls, stays out of lava, aims at the
+// nearest enemy and fires, and presses the ultimate when the stack pays for one. Deterministic:
+// the same world gives the same inputs.
 //
 // With `continue_runs` it also goes on after the player's death, as the death screen's continue
 // does: a second after the player fell it comes back at full health (long runs, soak tests).
 
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+
 namespace emberfall {
 
+class GameObject;
 class Input;
 class World;
 
@@ -26,6 +33,13 @@ class Bot {
   void ContinueRun(World& world);
 
   int dead_frames_ = 0;
+  Vec2 home_{0, 0};  // where the player stood when the bot first saw it
+  bool has_home_ = false;
+  int roam_corner_ = 0;
+  int goal_id_ = 0;    // what it walks to: a pickup's entity index, or -1 - a roam corner
+  float closest_ = 0;  // the nearest it has been to it
+  int frames_without_progress_ = 0;
+  std::vector<Handle<GameObject>> unreachable_;
   int continues_ = 0;
 };
 
