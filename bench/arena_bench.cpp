@@ -1,6 +1,7 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
-// drawing at 1280x720), how the frame cost scales with 50, 100, 200 and 400 enemies engaging an
-// invulnerable player, and the resident size over a long bot run. Measure with a Release build;
+// drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
+// numbers) drawn, how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held
+// at the centre, and the resident size over a long bot run. Measure with a Release build;
 // --long-run-minutes=N sets the length of the memory run (default 2).
 
 #include <SDL.h>
@@ -23,6 +24,7 @@
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
 #include "platform/app_paths.h"
+#include "platform/body.h"
 #include "platform/data_loader.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -36,9 +38,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 int g_long_run_minutes = 2;
 
-/// The arena scene (build index 1) in a headless world.
+/// The arena scene (build index 1), or a scene file, in a headless world. The bot continues the
+/// run after each death, so that every frame is played.
 struct ArenaWorld {
-  explicit ArenaWorld(uint64_t seed) {
+  explicit ArenaWorld(uint64_t seed, const std::string& scene_file = "") {
     RegisterAllTypes();
     SetLogSink(nullptr);
     // The arena holds the save data: keep its file out of the working folder.
@@ -52,7 +55,8 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = world->LoadSceneNow(1);
+    ok = scene_file.empty() ? world->LoadSceneNow(1) : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
+    bot.continue_runs = true;
   }
   /// One frame; returns its cost in milliseconds.
   double Frame(bool bot_plays, bool draw) {
@@ -69,18 +73,6 @@ struct ArenaWorld {
   Bot bot;
   bool ok = false;
 };
-
-/// Brings a dead player back at full health, as the death screen's continue does, so that a
-/// long run keeps being played.
-void KeepPlayerAlive(World& world) {
-  if (world.FindWithTag("Player")) return;
-  for (GameObject* root : world.Roots())
-    if (root->tag() == "Player") {
-      auto* p = root->Get<Player>();
-      root->SetActive(true);
-      p->currentHealth = p->maxHealth;
-    }
-}
 
 struct Costs {
   double median = 0, worst = 0;
@@ -108,10 +100,7 @@ void BotMinute(benchmark::State& state, bool draw) {
       return;
     }
     std::vector<double> ms;
-    for (int i = 0; i < 3600; ++i) {
-      KeepPlayerAlive(*arena.world);
-      ms.push_back(arena.Frame(true, draw));
-    }
+    for (int i = 0; i < 3600; ++i) ms.push_back(arena.Frame(true, draw));
     c = Summarise(ms);
   }
   state.counters["median_ms"] = c.median;
@@ -124,23 +113,35 @@ void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-/// `count` enemies (half of each kind) on rings around an invulnerable player, the spawner off.
+/// `count` enemies (half of each kind) on rings around an invulnerable player held at the centre
+/// (so that no crowd pushes it away and leaves the others behind), the spawner off. The lowest
+/// median of a few rounds: the figure of the code, not of whatever else the machine did meanwhile.
 double EngagedFrame(int count) {
-  ArenaWorld arena(2);
-  if (!arena.ok) return 0;
-  World& world = *arena.world;
-  if (auto* spawner = world.FindFirst<EnemySpawner>()) spawner->game_object().SetActive(false);
-  GameObject* player = world.FindWithTag("Player");
-  arena.Frame(false, false);
-  player->Get<Player>()->kebal = true;
-  for (int i = 0; i < count; ++i) {
-    const float angle = i * 2.39996f, radius = 6 + (i % 9);
-    const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
-    world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, Quat(1, 0, 0, 0));
+  double best = 0;
+  for (int round = 0; round < 3; ++round) {
+    ArenaWorld arena(2);
+    if (!arena.ok) return 0;
+    World& world = *arena.world;
+    if (auto* spawner = world.FindFirst<EnemySpawner>()) spawner->game_object().SetActive(false);
+    GameObject* player = world.FindWithTag("Player");
+    arena.Frame(false, false);
+    player->Get<Player>()->kebal = true;
+    for (int i = 0; i < count; ++i) {
+      const float angle = i * 2.39996f, radius = 6 + (i % 9);
+      const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
+      world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, Quat(1, 0, 0, 0));
+    }
+    Body* body = player->Get<Body>();
+    std::vector<double> ms;
+    for (int i = 0; i < 600; ++i) {
+      body->SetPosition({0, 0});
+      body->set_velocity({0, 0});
+      ms.push_back(arena.Frame(false, false));
+    }
+    const double median = Summarise(ms).median;
+    if (round == 0 || median < best) best = median;
   }
-  std::vector<double> ms;
-  for (int i = 0; i < 600; ++i) ms.push_back(arena.Frame(false, false));
-  return Summarise(ms).median;
+  return best;
 }
 
 void BM_ArenaScaling(benchmark::State& state) {
@@ -157,13 +158,75 @@ void BM_ArenaScaling(benchmark::State& state) {
 }
 BENCHMARK(BM_ArenaScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// Keeps `target` bullets in flight: enemy bullets fired from the enemies, in turn, toward the
+/// player (fanned a little, so that many miss and cross the arena), at an enemy bullet's speed.
+void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& turn) {
+  GameObject* player = world.FindWithTag("Player");
+  if (!player) return;
+  const size_t flying = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
+  std::vector<GameObject*> shooters = world.FindAllWithTag("Enemy");
+  if (shooters.empty() || flying >= target) return;
+  const Vec2 at = ToVec2(player->transform().position());
+  for (size_t n = flying; n < target; ++n, ++turn) {
+    GameObject* from = shooters[turn % shooters.size()];
+    const Vec2 start = ToVec2(from->transform().position());
+    Vec2 dir = at - start;
+    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (length < 1e-3f) continue;
+    const float fan = (static_cast<int>(turn % 7) - 3) * 0.15f;
+    dir = {dir.x / length, dir.y / length};
+    dir = {dir.x * std::cos(fan) - dir.y * std::sin(fan), dir.x * std::sin(fan) + dir.y * std::cos(fan)};
+    GameObject* shot = world.Spawn(bullet, Vec3{start.x + dir.x, start.y + dir.y, 0}, Quat(1, 0, 0, 0));
+    if (Body* b = shot->Get<Body>()) b->AddImpulse(dir * 12.f);
+  }
+}
+
+void StressMinute(benchmark::State& state, bool draw) {
+  Costs c;
+  size_t enemies = 0, bullets = 0, walls = 0, texts = 0;
+  for (auto _ : state) {
+    ArenaWorld arena(5, "stress_arena.json");
+    if (!arena.ok) {
+      state.SkipWithError("the stress arena scene did not load");
+      return;
+    }
+    World& world = *arena.world;
+    GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
+    unsigned turn = 0;
+    // Ten seconds to fill up to the caps, then one minute measured.
+    std::vector<double> ms;
+    for (int i = 0; i < 600 + 3600; ++i) {
+      TopUpBullets(world, *bullet, 1000, turn);  // stands in for more enemies firing; not timed
+      const double frame = arena.Frame(true, draw);
+      if (i >= 600) ms.push_back(frame);
+      if (i == 600 + 1800) {
+        enemies = world.FindAllWithTag("Enemy").size() + world.FindAllWithTag("Enemy2").size();
+        bullets = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
+        walls = world.FindAllWithTag("Wall").size();
+        texts = 0;
+        for (GameObject* root : world.Roots()) texts += root->name() == "Damage Text";
+      }
+    }
+    c = Summarise(ms);
+  }
+  state.counters["median_ms"] = c.median;
+  state.counters["worst_ms"] = c.worst;
+  std::printf("stress arena (%zu enemies, %zu bullets in flight, %zu obstacles, %zu damage numbers midway)%s: "
+              "median %.3f ms, worst %.3f ms%s\n",
+              enemies, bullets, walls, texts, draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst,
+              draw ? " (goal: median 11 ms)" : "");
+}
+void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false); }
+void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }
+BENCHMARK(BM_StressArenaHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressArenaDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ArenaMemory(benchmark::State& state) {
   long after_first_minute = 0, at_end = 0;
   for (auto _ : state) {
     ArenaWorld arena(4);
     const int frames = g_long_run_minutes * 3600;
     for (int i = 0; i < frames; ++i) {
-      KeepPlayerAlive(*arena.world);
       arena.Frame(true, false);
       if (i == 3600) after_first_minute = ResidentKb();
     }
