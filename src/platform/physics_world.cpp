@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b2Transform start;
     float drag;
     b2Vec2 velocity;  // after the step
+    bool walk;        // a short walk of game code, not a MoveTo
   };
 
   b2World world{b2Vec2(0, 0)};
@@ -306,6 +307,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       b2AABB from, to, swept;
       f->GetShape()->ComputeAABB(&from, m.start, 0);
       f->GetShape()->ComputeAABB(&to, end, 0);
+      // A walk shorter than half the shape overlaps, at its start or end, every trigger it
+      // passes: Box2D reports those itself.
+      const b2Vec2 extent = from.GetExtents(), moved = to.GetCenter() - from.GetCenter();
+      if (m.walk && moved.Length() < std::min(extent.x, extent.y)) continue;
       swept.Combine(from, to);
       sweeping = f;
       world.QueryAABB(this, swept);
@@ -485,7 +490,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     body->move_pending_ = false;
     b2Body* b = body->b2body();
     if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
-    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0)});
+    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0), false});
     const b2Vec2 to(body->move_target_.x, body->move_target_.y);
     b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()));
     b->SetLinearDamping(0);
@@ -496,7 +501,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     b2Body* b = body->b2body();
     const float drag = b->GetLinearDamping();
     const b2Vec2 keep = (1.0f / (1.0f + dt * drag)) * b->GetLinearVelocity();
-    m.moves.push_back({body, b->GetTransform(), drag, keep});
+    m.moves.push_back({body, b->GetTransform(), drag, keep, true});
     const b2Vec2 to(body->move_target_.x, body->move_target_.y);
     b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()) + keep);
     b->SetLinearDamping(0);

@@ -231,15 +231,19 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     const Vec3 eye = camera->view_position();
     ctx.view_center = {eye.x, eye.y};
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+    // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
     order_.clear();
     for (Drawable* d : drawables_)
-      if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) order_.push_back(d);
-    std::sort(order_.begin(), order_.end(), [](const Drawable* a, const Drawable* b) {
-      if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-      if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-      return a->sequence_ < b->sequence_;
+      if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {
+        const uint64_t layer = static_cast<uint32_t>(d->sortingLayer) ^ 0x80000000u;  // signed order
+        const uint64_t order = static_cast<uint32_t>(d->sortingOrder) ^ 0x80000000u;
+        order_.push_back({(layer << 32) | order, d->sequence_, d});
+      }
+    std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
+      return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
+                                                    : a.sequence < b.sequence;
     });
-    for (Drawable* d : order_) d->Draw(ctx);
+    for (const DrawKey& k : order_) k.drawable->Draw(ctx);
     drawn_ = static_cast<int>(order_.size());
   }
   if (UiSystem* ui = world.system<UiSystem>())

@@ -95,7 +95,12 @@ class Renderer : public System {
   std::vector<CameraNoise*> noises_;
   bool holes_ = false;
   uint64_t next_sequence_ = 0;
-  std::vector<Drawable*> order_;  // this frame's drawing order, reused
+  struct DrawKey {
+    uint64_t layer_and_order;
+    uint64_t sequence;
+    Drawable* drawable;
+  };
+  std::vector<DrawKey> order_;  // this frame's drawing order, reused
   int drawn_ = 0;
   Random effects_random_{0x5EED};
 };

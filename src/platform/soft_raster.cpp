@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace emberfall {
 namespace {
 
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kMaxThreads = 12;
 constexpr int kStripRows = 16;
+constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 
 /// x / 255 for x in [0, 255 * 255], rounded.
 inline uint32_t Div255(uint32_t x) {
@@ -46,14 +51,125 @@ inline bool Solve(float base, float inv_k, float lo, float hi, float& x_lo, floa
   return x_lo < x_hi;
 }
 
+/// One row of a textured quad: target pixels [out, end), texel coordinates in 16.16 fixed point
+/// at the first and their step per pixel.
+struct Row {
+  uint32_t* out;
+  uint32_t* end;
+  const uint32_t* texels;
+  int tex_pitch;
+  int32_t u, v, du, dv, u_max, v_max;
+  uint32_t tint;
+};
+
+enum class Tinting { kNone, kAlpha, kFull };
+
+/// The texel under the next pixel of the row; steps the coordinates.
+template <bool kStraight>
+inline uint32_t NextTexel(const Row& r, const uint32_t* line, int32_t& u, int32_t& v) {
+  uint32_t t;
+  if constexpr (kStraight) {
+    t = line[std::clamp(u >> 16, 0, r.u_max)];
+  } else {
+    t = r.texels[std::clamp(v >> 16, 0, r.v_max) * r.tex_pitch + std::clamp(u >> 16, 0, r.u_max)];
+    v += r.dv;
+  }
+  u += r.du;
+  return t;
+}
+
+/// One pixel, tinted and blended.
+template <Tinting kTint>
+inline void BlendPixel(uint32_t* out, uint32_t t, uint32_t tint) {
+  uint32_t a = t >> 24;
+  if constexpr (kTint == Tinting::kNone) {
+    if (a == 255) {
+      *out = t;
+      return;
+    }
+  } else {
+    a = Div255(a * (tint >> 24));
+  }
+  if (a == 0) return;
+  if constexpr (kTint == Tinting::kFull)
+    t = Pack(Div255(((t >> 16) & 255) * ((tint >> 16) & 255)), Div255(((t >> 8) & 255) * ((tint >> 8) & 255)),
+             Div255((t & 255) * (tint & 255)));
+  *out = BlendOver(*out, t, a);
+}
+
+#if defined(__SSE2__)
+/// x / 255, rounded, in each 16-bit lane (x at most 255 * 255).
+inline __m128i Div255x8(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+/// Four pixels at once: the same sums as BlendPixel, two pixels' channels per register.
+/// `tint16`: the colour multipliers per 16-bit channel lane (b g r 255, twice); `alpha16`: the
+/// alpha multiplier in every lane.
+template <Tinting kTint>
+inline void BlendFour(uint32_t* out, __m128i t, __m128i tint16, __m128i alpha16) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = _mm_srli_epi32(t, 24);
+  if constexpr (kTint != Tinting::kNone) a = Div255x8(_mm_mullo_epi16(a, alpha16));
+  // Each pixel's alpha in all four of its channel lanes.
+  const __m128i a16 = _mm_packs_epi32(a, a);                // a0 a1 a2 a3 a0 a1 a2 a3
+  const __m128i pairs = _mm_unpacklo_epi16(a16, a16);       // a0 a0 a1 a1 a2 a2 a3 a3
+  const __m128i a_lo = _mm_unpacklo_epi32(pairs, pairs), a_hi = _mm_unpackhi_epi32(pairs, pairs);
+  const __m128i ff = _mm_set1_epi16(255);
+  t = _mm_or_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u)));  // the result's alpha: a + da * (1 - a)
+  __m128i s_lo = _mm_unpacklo_epi8(t, zero), s_hi = _mm_unpackhi_epi8(t, zero);
+  if constexpr (kTint == Tinting::kFull) {
+    s_lo = Div255x8(_mm_mullo_epi16(s_lo, tint16));
+    s_hi = Div255x8(_mm_mullo_epi16(s_hi, tint16));
+  }
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+  const __m128i r_lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo), _mm_mullo_epi16(d_lo, _mm_sub_epi16(ff, a_lo))));
+  const __m128i r_hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi), _mm_mullo_epi16(d_hi, _mm_sub_epi16(ff, a_hi))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(r_lo, r_hi));
+}
+#endif
+
+/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
+template <Tinting kTint, bool kStraight>
+void DrawRow(const Row& r) {
+  const uint32_t* line = r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
+  int32_t u = r.u, v = r.v;
+  uint32_t* out = r.out;
+#if defined(__SSE2__)
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  const __m128i tint16 = _mm_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255);
+  const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(r.tint >> 24));
+  for (; r.end - out >= 4; out += 4) {
+    const uint32_t t0 = NextTexel<kStraight>(r, line, u, v), t1 = NextTexel<kStraight>(r, line, u, v);
+    const uint32_t t2 = NextTexel<kStraight>(r, line, u, v), t3 = NextTexel<kStraight>(r, line, u, v);
+    const uint32_t any = t0 | t1 | t2 | t3;
+    if ((any >> 24) == 0) continue;  // all clear
+    if constexpr (kTint == Tinting::kNone)
+      if ((t0 & t1 & t2 & t3) >> 24 == 255) {
+        out[0] = t0, out[1] = t1, out[2] = t2, out[3] = t3;
+        continue;
+      }
+    const __m128i t = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+    BlendFour<kTint>(out, t, tint16, alpha16);
+  }
+#endif
+  for (; out != r.end; ++out) BlendPixel<kTint>(out, NextTexel<kStraight>(r, line, u, v), r.tint);
+}
+
 }  // namespace
 
 SoftRaster::SoftRaster(unsigned threads) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { WorkerLoop(i); });
+  // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
+  if (threads > 1)
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, i] { WorkerLoop(i); });
 }
 
 SoftRaster::~SoftRaster() {
+  Wait();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -97,61 +213,92 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   if (q.x1 <= 0 || q.y1 <= 0 || q.x0 >= target_->w || q.y0 >= target_->h) return;
   q.tint = (Byte(tint.a) << 24) | (Byte(tint.r) << 16) | (Byte(tint.g) << 8) | Byte(tint.b);
   if ((q.tint >> 24) == 0) return;
-  ops_.push_back({true, static_cast<uint32_t>(quads_.size())});
-  quads_.push_back(q);
+  Batch& batch = batches_[filling_];
+  batch.ops.push_back({true, static_cast<uint32_t>(batch.quads.size())});
+  batch.quads.push_back(q);
+  if (batch.ops.size() >= kBatchOps) Kick();
 }
 
 void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c) {
   if (!target_) return;
-  ops_.push_back({false, static_cast<uint32_t>(triangles_.size())});
-  triangles_.push_back({{a, b, c}});
+  Batch& batch = batches_[filling_];
+  batch.ops.push_back({false, static_cast<uint32_t>(batch.triangles.size())});
+  batch.triangles.push_back({{a, b, c}});
+  if (batch.ops.size() >= kBatchOps) Kick();
 }
 
+bool SoftRaster::empty() const { return batches_[filling_].ops.empty() && !in_flight_; }
+
 void SoftRaster::Flush() {
-  if (ops_.empty() || !target_) {
-    ops_.clear(), quads_.clear(), triangles_.clear();
+  Kick();
+  Wait();
+}
+
+void SoftRaster::Kick() {
+  Batch& batch = batches_[filling_];
+  if (batch.ops.empty() || !target_) {
+    batch.Clear();
     return;
   }
   // Each strip of rows gets the draws that reach into it, in queue order.
   const int h = target_->h, strips = (h + kStripRows - 1) / kStripRows;
-  if (bins_.size() < static_cast<size_t>(strips)) bins_.resize(strips);
-  for (auto& bin : bins_) bin.clear();
-  for (uint32_t i = 0; i < ops_.size(); ++i) {
+  if (batch.bins.size() < static_cast<size_t>(strips)) batch.bins.resize(strips);
+  for (uint32_t i = 0; i < batch.ops.size(); ++i) {
     float y0, y1;
-    if (ops_[i].quad) {
-      y0 = quads_[ops_[i].index].y0, y1 = quads_[ops_[i].index].y1;
+    if (batch.ops[i].quad) {
+      y0 = batch.quads[batch.ops[i].index].y0, y1 = batch.quads[batch.ops[i].index].y1;
     } else {
-      const Corner* c = triangles_[ops_[i].index].c;
+      const Corner* c = batch.triangles[batch.ops[i].index].c;
       y0 = std::min({c[0].at.y, c[1].at.y, c[2].at.y}), y1 = std::max({c[0].at.y, c[1].at.y, c[2].at.y});
     }
     const int first = std::max(0, static_cast<int>(std::floor(y0)) / kStripRows);
     const int last = std::min(strips - 1, static_cast<int>(std::ceil(y1)) / kStripRows);
-    for (int s = first; s <= last; ++s) bins_[s].push_back(i);
+    for (int s = first; s <= last; ++s) batch.bins[s].push_back(i);
   }
-  if (!workers_.empty()) {
+  if (workers_.empty()) {
+    RasterShare(batch, 0, 1);
+    batch.Clear();
+    return;
+  }
+  // The workers draw this batch while the caller goes on queueing into the other one; batches
+  // are drawn one after the other, so the queue order holds.
+  Wait();
+  {
     std::lock_guard<std::mutex> lock(mutex_);
+    flying_ = filling_;
+    in_flight_ = true;
     ++generation_;
     pending_ = static_cast<unsigned>(workers_.size());
   }
   start_.notify_all();
-  RasterShare(0);
-  if (!workers_.empty()) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-  }
-  ops_.clear(), quads_.clear(), triangles_.clear();
+  filling_ ^= 1;
+}
+
+void SoftRaster::Wait() {
+  if (!in_flight_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  in_flight_ = false;
+  batches_[flying_].Clear();
+}
+
+void SoftRaster::Batch::Clear() {
+  quads.clear(), triangles.clear(), ops.clear();
+  for (auto& bin : bins) bin.clear();
 }
 
 void SoftRaster::WorkerLoop(unsigned index) {
   uint64_t seen = 0;
   for (;;) {
+    int batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
+      batch = flying_;
     }
-    RasterShare(index);
+    RasterShare(batches_[batch], index, static_cast<unsigned>(workers_.size()));
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
@@ -159,17 +306,17 @@ void SoftRaster::WorkerLoop(unsigned index) {
   }
 }
 
-void SoftRaster::RasterShare(unsigned index) const {
+void SoftRaster::RasterShare(const Batch& batch, unsigned index, unsigned shares) const {
   // Strips of rows dealt out in turn, so that a crowd in one part of the picture is shared.
-  const int h = target_->h, threads = static_cast<int>(workers_.size()) + 1;
-  for (int s = static_cast<int>(index); s * kStripRows < h; s += threads) {
+  const int h = target_->h;
+  for (int s = static_cast<int>(index); s * kStripRows < h; s += static_cast<int>(shares)) {
     const int y_begin = s * kStripRows, y_end = std::min(h, y_begin + kStripRows);
-    for (uint32_t i : bins_[s]) {
-      const Op& op = ops_[i];
+    for (uint32_t i : batch.bins[s]) {
+      const Op& op = batch.ops[i];
       if (op.quad)
-        DrawQuad(quads_[op.index], y_begin, y_end);
+        DrawQuad(batch.quads[op.index], y_begin, y_end);
       else
-        DrawTriangle(triangles_[op.index], y_begin, y_end);
+        DrawTriangle(batch.triangles[op.index], y_begin, y_end);
     }
   }
 }
@@ -183,8 +330,9 @@ void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
   auto* rows = static_cast<uint8_t*>(target_->pixels);
   const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
   const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
-  const uint32_t ta = q.tint >> 24, tr = (q.tint >> 16) & 255, tg = (q.tint >> 8) & 255, tb = q.tint & 255;
-  const bool plain = q.tint == 0xFFFFFFFFu;
+  const Tinting tinting = q.tint == 0xFFFFFFFFu                 ? Tinting::kNone
+                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
+                                                              : Tinting::kFull;
   const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
   for (int y = first; y < last; ++y) {
     const float yc = y + 0.5f;
@@ -200,26 +348,12 @@ void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
     int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
     int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
     uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
-    uint32_t* const end = out + (x_end - x_begin);
-    if (plain) {
-      for (; out != end; ++out, u += du, v += dv) {
-        const int32_t tx = std::clamp(u >> 16, 0, u_max), ty = std::clamp(v >> 16, 0, v_max);
-        const uint32_t t = texels[ty * tex_pitch + tx];
-        const uint32_t a = t >> 24;
-        if (a == 255)
-          *out = t;
-        else if (a != 0)
-          *out = BlendOver(*out, t, a);
-      }
-    } else {
-      for (; out != end; ++out, u += du, v += dv) {
-        const int32_t tx = std::clamp(u >> 16, 0, u_max), ty = std::clamp(v >> 16, 0, v_max);
-        const uint32_t t = texels[ty * tex_pitch + tx];
-        const uint32_t a = Div255((t >> 24) * ta);
-        if (a == 0) continue;
-        *out = BlendOver(*out, Pack(Div255(((t >> 16) & 255) * tr), Div255(((t >> 8) & 255) * tg), Div255((t & 255) * tb)),
-                         a);
-      }
+    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
+    const bool straight = dv == 0;
+    switch (tinting) {
+      case Tinting::kNone: straight ? DrawRow<Tinting::kNone, true>(row) : DrawRow<Tinting::kNone, false>(row); break;
+      case Tinting::kAlpha: straight ? DrawRow<Tinting::kAlpha, true>(row) : DrawRow<Tinting::kAlpha, false>(row); break;
+      case Tinting::kFull: straight ? DrawRow<Tinting::kFull, true>(row) : DrawRow<Tinting::kFull, false>(row); break;
     }
   }
 }

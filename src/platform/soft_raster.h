@@ -2,8 +2,9 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised together, in horizontal bands on worker threads: every band applies the same
-// queue in the same order, so the picture does not depend on the number of threads.
+// rasterised in batches by worker threads while the caller queues the next batch; each worker
+// draws its strips of rows with every draw in queue order, so the picture does not depend on the
+// number of threads.
 
 #include <SDL2/SDL.h>
 
@@ -19,7 +20,7 @@ namespace emberfall {
 
 class SoftRaster {
  public:
-  /// `threads` 0: one per core, at most eight.
+  /// `threads` 0: one per core, at most twelve.
   explicit SoftRaster(unsigned threads = 0);
   ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
@@ -40,11 +41,13 @@ class SoftRaster {
   };
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
 
-  bool empty() const { return quads_.empty() && triangles_.empty(); }
-  /// Rasterises everything queued into the target, in queue order.
+  /// Nothing queued and nothing being drawn.
+  bool empty() const;
+  /// Rasterises everything queued into the target, in queue order, and returns when it is drawn.
   void Flush();
 
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  /// Threads that draw (the caller's alone when 1).
+  unsigned threads() const { return workers_.empty() ? 1 : static_cast<unsigned>(workers_.size()); }
 
  private:
   struct Quad {
@@ -64,16 +67,28 @@ class SoftRaster {
     bool quad;
     uint32_t index;
   };
-  void RasterShare(unsigned index) const;
+  /// Draws queued together, and per strip of rows the ones reaching into it.
+  struct Batch {
+    std::vector<Quad> quads;
+    std::vector<Triangle> triangles;
+    std::vector<Op> ops;
+    std::vector<std::vector<uint32_t>> bins;
+    void Clear();
+  };
+  /// Hands the batch being filled to the workers (after the one they draw, if any).
+  void Kick();
+  /// Waits for the batch the workers draw.
+  void Wait();
+  void RasterShare(const Batch& batch, unsigned index, unsigned shares) const;
   void DrawQuad(const Quad& q, int y_begin, int y_end) const;
   void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
   void WorkerLoop(unsigned index);
 
   SDL_Surface* target_ = nullptr;
-  std::vector<Quad> quads_;
-  std::vector<Triangle> triangles_;
-  std::vector<Op> ops_;
-  std::vector<std::vector<uint32_t>> bins_;  // per strip of rows: the ops reaching into it
+  Batch batches_[2];
+  int filling_ = 0;  // the batch draws are queued into
+  int flying_ = 1;   // the batch the workers draw, while in_flight_
+  bool in_flight_ = false;
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;

@@ -46,6 +46,8 @@ struct Placement {
   uint32_t top_left, top_right, bottom_left, bottom_right;  // where the corners land on screen
 };
 
+void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
+
 class PlacementTest : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(PlacementTest, CornersLandWhereTheTurnAndMirrorPutThem) {
@@ -101,20 +103,29 @@ struct BlendCase {
   uint32_t expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class BlendTest : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(BlendTest, MixesTheTexelOverWhatIsThere) {
   const BlendCase& c = GetParam();
-  Surface tex = MakeSurface(1, 1, c.texel);
-  Surface target = MakeSurface(1, 1, c.under);
-  SoftRaster raster(1);
-  raster.set_target(target.get());
-  raster.QueueTexture(tex.get(), {0, 0, 1, 1}, {0, 0, 1, 1}, 0, false, false, c.tint);
-  raster.Flush();
-  const uint32_t got = At(target.get(), 0, 0);
-  for (int shift : {0, 8, 16, 24})
-    EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.expected >> shift) & 255), 1)
-        << std::hex << "got " << got << " expected " << c.expected;
+  // Eleven pixels in a row: whole groups of four and single ones take different paths; so do
+  // straight and turned copies.
+  for (float angle : {0.0f, 180.0f}) {
+    Surface tex = MakeSurface(1, 1, c.texel);
+    Surface target = MakeSurface(11, 1, c.under);
+    SoftRaster raster(1);
+    raster.set_target(target.get());
+    raster.QueueTexture(tex.get(), {0, 0, 1, 1}, {0, 0, 11, 1}, angle, false, false, c.tint);
+    raster.Flush();
+    for (int x = 0; x < 11; ++x) {
+      const uint32_t got = At(target.get(), x, 0);
+      for (int shift : {0, 8, 16, 24})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.expected >> shift) & 255), 1)
+            << std::hex << "got " << got << " expected " << c.expected << std::dec << " at " << x << ", turned "
+            << angle;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"TintedRed", 0xFFFFFFFF, 0xFF000000, Color{1, 0, 0, 1}, 0xFFFF0000},
                       BlendCase{"TintFadesIt", 0xFFFFFFFF, 0xFF000000, Color{1, 1, 1, 0.5f}, 0xFF808080},
                       BlendCase{"TintTimesTexel", 0xFF808080, 0xFF000000, Color{0.5f, 1, 0, 1}, 0xFF408000},
-                      BlendCase{"OverAClearTarget", 0x80FF0000, 0x00000000, kWhite, 0x80800000}),
+                      BlendCase{"OverAClearTarget", 0x80FF0000, 0x00000000, kWhite, 0x80800000},
+                      BlendCase{"TintedAndHalfClear", 0x80FFFFFF, 0xFF000000, Color{0, 1, 0, 0.5f}, 0xFF004000}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST(SoftRasterTest, DrawsPartlyOutsideTheTargetAndFarOutsideWithoutTouchingAnythingElse) {
@@ -177,14 +189,14 @@ TEST(SoftRasterTest, TriangleFillsItsInsideWithItsCornersColours) {
   EXPECT_EQ(near_red & 0xFFFF, 0u) << std::hex << near_red;
 }
 
-TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreads) {
+TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   Surface tex = MakeSurface(16, 16, 0);
   for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(tex->pixels)[i] = (static_cast<uint32_t>(i) << 24) | (i * 7919u);
   auto paint = [&](unsigned threads) {
     Surface target = MakeSurface(300, 170, kBack);
     SoftRaster raster(threads);
     raster.set_target(target.get());
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 3000; ++i) {  // several batches' worth
       const float x = (i * 37) % 320 - 10.f, y = (i * 53) % 190 - 10.f, size = 5 + i % 30;
       raster.QueueTexture(tex.get(), {0, 0, 16, 16}, {x, y, size, size * 0.7f}, i * 13.f, i % 2, i % 3 == 0,
                           Color{1, 0.5f + (i % 2) * 0.5f, 1, 0.3f + (i % 7) * 0.1f});
