@@ -64,23 +64,29 @@ struct ArenaWorld {
     world->input().BeginFrame();
     if (bot_plays) bot.Drive(*world, world->input());
     world->Frame(1 / 60.f);
+    const auto mid = Clock::now();
     if (draw)
       if (Renderer* r = world->system<Renderer>()) r->RenderNow(*world, 1280, 720);
+    draw_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - mid).count());
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
   std::unique_ptr<World> world;
   std::unique_ptr<DataLoader> loader;
   Bot bot;
   bool ok = false;
+  std::vector<double> draw_ms;
 };
 
 struct Costs {
   double median = 0, worst = 0;
+  double worst_settled = 0;  // after the first second (sprites rasterised, the scene built)
 };
 
 Costs Summarise(std::vector<double> ms) {
+  std::vector<double> settled(ms.size() > 60 ? ms.begin() + 60 : ms.end(), ms.end());
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.back()};
+  std::sort(settled.begin(), settled.end());
+  return {ms[ms.size() / 2], ms.back(), settled.empty() ? 0 : settled.back()};
 }
 
 long ResidentKb() {
@@ -105,8 +111,10 @@ void BotMinute(benchmark::State& state, bool draw) {
   }
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
-  std::printf("arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms (budget %.2f ms)\n",
-              draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, kBudgetMs);
+  state.counters["worst_after_1s_ms"] = c.worst_settled;
+  std::printf("arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
+              "worst after the first second %.3f ms (budget %.2f ms)\n",
+              draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled, kBudgetMs);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
@@ -208,6 +216,7 @@ void StressMinute(benchmark::State& state, bool draw) {
       }
     }
     c = Summarise(ms);
+    std::printf("draw median %.3f\n", Summarise(arena.draw_ms).median);
   }
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;

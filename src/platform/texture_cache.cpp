@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 constexpr int kMaxPixels = 4096;
+constexpr float kMaxStretch = 4;  // beyond this a stretched sprite is rasterised smaller than its long side
 constexpr long kKeepFrames = 600;  // unused this long: freed
 constexpr long kSweepEvery = 60;
 
@@ -117,8 +118,11 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
   if (!is_text) {
     const SpriteSource* src = SpriteLibrary::Get().Find(e.text);
     if (!src) return {};
-    // Cover the requested box with the SVG's own proportions (the rasteriser keeps them).
-    const float scale = std::max(e.a / src->svg_size.x, e.b / src->svg_size.y);
+    // Cover the requested box with the SVG's own proportions (the rasteriser keeps them). A
+    // sprite stretched far out of them (a border drawn 122 x 1) would need a huge square raster
+    // to cover its long side: it gets the mean of the two scales, stretched both ways.
+    const float sx = e.a / src->svg_size.x, sy = e.b / src->svg_size.y;
+    const float scale = std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
     const int w = std::clamp(static_cast<int>(std::lround(src->svg_size.x * scale)), 1, kMaxPixels);
     const int h = std::clamp(static_cast<int>(std::lround(src->svg_size.y * scale)), 1, kMaxPixels);
     surface =
