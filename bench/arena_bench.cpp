@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -89,6 +90,13 @@ Costs Summarise(std::vector<double> ms) {
   return {ms[ms.size() / 2], ms.back(), settled.empty() ? 0 : settled.back()};
 }
 
+/// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -121,12 +129,13 @@ void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-/// `count` enemies (half of each kind) on rings around an invulnerable player held at the centre
+/// `count` enemies (half of each kind) around an invulnerable player held at the centre
 /// (so that no crowd pushes it away and leaves the others behind), the spawner off. The lowest
-/// median of a few rounds: the figure of the code, not of whatever else the machine did meanwhile.
+/// median of five rounds, in the thread's CPU time: the figure of the code, not of whatever else
+/// the machine did meanwhile.
 double EngagedFrame(int count) {
   double best = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     ArenaWorld arena(2);
     if (!arena.ok) return 0;
     World& world = *arena.world;
@@ -134,8 +143,10 @@ double EngagedFrame(int count) {
     GameObject* player = world.FindWithTag("Player");
     arena.Frame(false, false);
     player->Get<Player>()->kebal = true;
+    // Spread evenly over a ring that grows with the count, so that twice the enemies are twice
+    // the crowd at the same density rather than one packed twice as tight.
     for (int i = 0; i < count; ++i) {
-      const float angle = i * 2.39996f, radius = 6 + (i % 9);
+      const float angle = i * 2.39996f, radius = std::sqrt(36.0f + 1.5f * i);
       const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
       world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, Quat(1, 0, 0, 0));
     }
@@ -144,7 +155,9 @@ double EngagedFrame(int count) {
     for (int i = 0; i < 600; ++i) {
       body->SetPosition({0, 0});
       body->set_velocity({0, 0});
-      ms.push_back(arena.Frame(false, false));
+      const double start = ThreadCpuMs();
+      arena.Frame(false, false);
+      ms.push_back(ThreadCpuMs() - start);
     }
     const double median = Summarise(ms).median;
     if (round == 0 || median < best) best = median;
@@ -159,7 +172,7 @@ void BM_ArenaScaling(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) costs[i] = EngagedFrame(counts[i]);
   for (int i = 0; i < 4; ++i) {
     state.counters["enemies_" + std::to_string(counts[i]) + "_ms"] = costs[i];
-    std::printf("arena, %d enemies engaging: median frame %.3f ms%s\n", counts[i], costs[i],
+    std::printf("arena, %d enemies engaging: median frame %.3f ms CPU%s\n", counts[i], costs[i],
                 i ? (" (x" + std::to_string(costs[i] / costs[i - 1]).substr(0, 4) + " for twice the enemies)").c_str()
                   : "");
   }
