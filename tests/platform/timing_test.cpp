@@ -68,8 +68,9 @@ TEST_P(FixedStepTest, RunsTheDueStepsOf20Milliseconds) {
     world_.Frame(c.real_deltas[i]);
     EXPECT_EQ(p->physics_ticks - before, c.steps[i]) << "frame " << i;
   }
-  if (p->physics_ticks > 0)
+  if (p->physics_ticks > 0) {
     EXPECT_FLOAT_EQ(p->last_physics_delta, 0.02f) << "inside a physics tick delta is the step";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

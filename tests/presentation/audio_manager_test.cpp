@@ -29,7 +29,12 @@ class AudioManagerTest : public ::testing::Test {
     GameObject* o = world.CreateObject("Catalogue");
     o->SetActive(false);  // fill the entries before the creation step, as a scene file would
     auto* a = world.AddComponent<AudioManager>(*o);
-    for (auto& n : names) a->sounds.push_back(Sound{n, AudioClip{"ButtonClick"}});
+    for (auto& n : names) {
+      Sound sound;
+      sound.name = n;
+      sound.clip = AudioClip{"ButtonClick"};
+      a->sounds.push_back(sound);
+    }
     o->SetActive(true);
     return a;
   }
