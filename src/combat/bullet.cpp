@@ -70,6 +70,17 @@ void bullet::Burst(GameObject* receiver, const std::string& tag, bool deal_damag
     effect = world().Spawn(*t, game_object().transform().position(), Quat(1, 0, 0, 0));
   if (deal_damage && receiver) DamageByTag(*receiver, damage);
   if (effect) world().Destroy(effect, 0.8f);
+  // A burst in the first physics step comes before the first frame tick, which asks for the
+  // root's removal; ask here too (the earliest request stands), or the root would stay for ever.
+  if (GameObject* root = game_object().parent()) {
+    float lifetime = waktuPeluruHilang;
+    if (namaSenjata == "SenjataPink" || namaSenjata == "SenjataBiru") {
+      GameObject* p = player.get();
+      shooting* controller = p ? p->Get<shooting>() : nullptr;
+      if (Weapon* w = controller ? controller->currentWeapon : nullptr) lifetime = w->waktuPeluruHilang;
+    }
+    world().Destroy(root, lifetime);
+  }
   world().Destroy(&game_object());
 }
 

@@ -153,5 +153,25 @@ TEST(EnemyDamage, AnEnemyLavaOnceTouchedCreditsNoKillWhateverKillsIt) {
   }
 }
 
+// A bullet fired into an obstacle bursts in its first physics step, before its first frame
+// tick has asked for its root's removal; the root must still go after the bullet's lifetime.
+TEST(PlayerBulletTest, ABulletThatBurstsAtOnceStillHasItsRootRemovedAfterItsLifetime) {
+  EnemyArena arena;
+  arena.SpawnRunState();
+  arena.SpawnPlayer({-30, 0});
+  arena.Collider("Wall", 13, {5, 0});
+  arena.Frames(1);
+  Handle<GameObject> root(arena.Spawn("BulletBlue", {5, 0}));
+  arena.Frames(1);
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->children().empty()) << "the bullet itself burst on the obstacle";
+  const int lifetime_frames = static_cast<int>(arena.run()->wp->waktuPeluruHilang * 60);
+  ASSERT_GT(lifetime_frames, 60);
+  arena.Frames(lifetime_frames - 30);
+  EXPECT_TRUE(root) << "the root stays for the weapon's bullet lifetime";
+  arena.Frames(60);
+  EXPECT_FALSE(root) << "and is removed then";
+}
+
 }  // namespace
 }  // namespace emberfall::test
