@@ -1,8 +1,8 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
 // drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
 // numbers) drawn, how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held
-// at the centre, and the resident size over a long bot run. Measure with a Release build;
-// --long-run-minutes=N sets the length of the memory run (default 2).
+// at the centre, and the resident size (and the live heap) over a long bot run. Measure with a
+// Release build; --long-run-minutes=N sets the length of the memory run (default 2).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <malloc.h>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -96,6 +97,9 @@ double ThreadCpuMs() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+/// Bytes the allocator has handed out and not had back, in kB.
+size_t HeapInUseKb() { return mallinfo2().uordblks / 1024; }
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
@@ -245,19 +249,26 @@ BENCHMARK(BM_StressArenaDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ArenaMemory(benchmark::State& state) {
   long after_first_minute = 0, at_end = 0;
+  size_t heap_after_first_minute = 0, heap_at_end = 0, heap_low = SIZE_MAX, heap_high = 0;
   for (auto _ : state) {
     ArenaWorld arena(4);
     const int frames = g_long_run_minutes * 3600;
     for (int i = 0; i < frames; ++i) {
       arena.Frame(true, false);
-      if (i == 3600) after_first_minute = ResidentKb();
+      if (i == 3600) after_first_minute = ResidentKb(), heap_after_first_minute = HeapInUseKb();
+      if (i >= 3600 && i % 600 == 0) {  // the live heap every ten seconds: a leak would climb
+        heap_low = std::min(heap_low, HeapInUseKb());
+        heap_high = std::max(heap_high, HeapInUseKb());
+      }
     }
-    at_end = ResidentKb();
+    at_end = ResidentKb(), heap_at_end = HeapInUseKb();
   }
   const double growth = after_first_minute ? 100.0 * (at_end - after_first_minute) / after_first_minute : 0;
   state.counters["rss_growth_percent"] = growth;
-  std::printf("arena bot run of %d min: resident %ld kB after the first minute, %ld kB at the end (%+.2f %%)\n",
-              g_long_run_minutes, after_first_minute, at_end, growth);
+  std::printf("arena bot run of %d min: resident %ld kB after the first minute, %ld kB at the end (%+.2f %%); "
+              "heap in use %zu kB after the first minute, %zu kB at the end, %zu..%zu kB in between\n",
+              g_long_run_minutes, after_first_minute, at_end, growth, heap_after_first_minute, heap_at_end,
+              heap_low == SIZE_MAX ? 0 : heap_low, heap_high);
 }
 BENCHMARK(BM_ArenaMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
