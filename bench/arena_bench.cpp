@@ -57,7 +57,8 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = scene_file.empty() ? world->LoadSceneNow(1) : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
+    ok = scene_file.empty() ? world->LoadSceneNow(1)
+                            : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }
   /// One frame; returns its cost in milliseconds.
@@ -66,17 +67,14 @@ struct ArenaWorld {
     world->input().BeginFrame();
     if (bot_plays) bot.Drive(*world, world->input());
     world->Frame(1 / 60.f);
-    const auto mid = Clock::now();
     if (draw)
       if (Renderer* r = world->system<Renderer>()) r->RenderNow(*world, 1280, 720);
-    draw_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - mid).count());
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   }
   std::unique_ptr<World> world;
   std::unique_ptr<DataLoader> loader;
   Bot bot;
   bool ok = false;
-  std::vector<double> draw_ms;
 };
 
 struct Costs {
@@ -233,7 +231,6 @@ void StressMinute(benchmark::State& state, bool draw) {
       }
     }
     c = Summarise(ms);
-    std::printf("draw median %.3f\n", Summarise(arena.draw_ms).median);
   }
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
