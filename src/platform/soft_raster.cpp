@@ -11,7 +11,7 @@ namespace emberfall {
 namespace {
 
 constexpr unsigned kMaxThreads = 12;
-constexpr int kStripRows = 16;
+constexpr int kStripRows = 8;
 constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 
 /// x / 255 for x in [0, 255 * 255], rounded.
@@ -165,7 +165,7 @@ SoftRaster::SoftRaster(unsigned threads) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
   // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
   if (threads > 1)
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, i] { WorkerLoop(i); });
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 SoftRaster::~SoftRaster() {
@@ -256,7 +256,8 @@ void SoftRaster::Kick() {
     for (int s = first; s <= last; ++s) batch.bins[s].push_back(i);
   }
   if (workers_.empty()) {
-    RasterShare(batch, 0, 1);
+    next_strip_ = 0;
+    RasterStrips(batch);
     batch.Clear();
     return;
   }
@@ -267,6 +268,7 @@ void SoftRaster::Kick() {
     std::lock_guard<std::mutex> lock(mutex_);
     flying_ = filling_;
     in_flight_ = true;
+    next_strip_ = 0;
     ++generation_;
     pending_ = static_cast<unsigned>(workers_.size());
   }
@@ -287,7 +289,7 @@ void SoftRaster::Batch::Clear() {
   for (auto& bin : bins) bin.clear();
 }
 
-void SoftRaster::WorkerLoop(unsigned index) {
+void SoftRaster::WorkerLoop() {
   uint64_t seen = 0;
   for (;;) {
     int batch;
@@ -298,7 +300,7 @@ void SoftRaster::WorkerLoop(unsigned index) {
       seen = generation_;
       batch = flying_;
     }
-    RasterShare(batches_[batch], index, static_cast<unsigned>(workers_.size()));
+    RasterStrips(batches_[batch]);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
@@ -306,10 +308,10 @@ void SoftRaster::WorkerLoop(unsigned index) {
   }
 }
 
-void SoftRaster::RasterShare(const Batch& batch, unsigned index, unsigned shares) const {
-  // Strips of rows dealt out in turn, so that a crowd in one part of the picture is shared.
+void SoftRaster::RasterStrips(const Batch& batch) {
+  // Strips of rows taken in turn by whichever thread is free, each drawn whole by one thread.
   const int h = target_->h;
-  for (int s = static_cast<int>(index); s * kStripRows < h; s += static_cast<int>(shares)) {
+  for (int s; (s = next_strip_.fetch_add(1, std::memory_order_relaxed)) * kStripRows < h;) {
     const int y_begin = s * kStripRows, y_end = std::min(h, y_begin + kStripRows);
     for (uint32_t i : batch.bins[s]) {
       const Op& op = batch.ops[i];

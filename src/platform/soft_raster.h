@@ -2,12 +2,13 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised in batches by worker threads while the caller queues the next batch; each worker
-// draws its strips of rows with every draw in queue order, so the picture does not depend on the
-// number of threads.
+// rasterised in batches by worker threads while the caller queues the next batch; each strip of
+// rows is drawn whole by one thread, with every draw in queue order, so the picture does not
+// depend on the number of threads.
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -79,10 +80,10 @@ class SoftRaster {
   void Kick();
   /// Waits for the batch the workers draw.
   void Wait();
-  void RasterShare(const Batch& batch, unsigned index, unsigned shares) const;
+  void RasterStrips(const Batch& batch);
   void DrawQuad(const Quad& q, int y_begin, int y_end) const;
   void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
-  void WorkerLoop(unsigned index);
+  void WorkerLoop();
 
   SDL_Surface* target_ = nullptr;
   Batch batches_[2];
@@ -96,6 +97,7 @@ class SoftRaster {
   uint64_t generation_ = 0;
   unsigned pending_ = 0;
   bool stopping_ = false;
+  std::atomic<int> next_strip_{0};  // the next strip of rows of the batch in flight to draw
 };
 
 }  // namespace emberfall
