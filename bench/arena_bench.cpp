@@ -187,7 +187,7 @@ void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& tur
   GameObject* player = world.FindWithTag("Player");
   if (!player) return;
   const size_t flying = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
-  std::vector<GameObject*> shooters = world.FindAllWithTag("Enemy");
+  const std::vector<GameObject*>& shooters = world.FindAllWithTag("Enemy");
   if (shooters.empty() || flying >= target) return;
   const Vec2 at = ToVec2(player->transform().position());
   for (size_t n = flying; n < target; ++n, ++turn) {

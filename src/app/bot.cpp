@@ -94,8 +94,7 @@ void Bot::Drive(World& world, Input& input) {
   // about where it started (as a player exploring the arena does, leaving obstacles behind to be
   // cleared). A goal it gets no nearer to for a while (behind an edge or a wall) is given up.
   std::erase_if(unreachable_, [](const Handle<GameObject>& h) { return !h; });
-  float pickup_distance = 0;
-  GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, &pickup_distance, &unreachable_);
+  GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, nullptr, &unreachable_);
   const float turn = roam_corner_ * 1.5707964f;
   const Vec2 corner = home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
   if (!pickup && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;

@@ -19,10 +19,14 @@ void bullet::Fields(FieldList& f) {
   f.Add("namaSenjata", namaSenjata);
 }
 
+Weapon* bullet::CurrentWeapon(GameObject* p) {
+  shooting* controller = p ? p->Get<shooting>() : nullptr;
+  return controller ? controller->currentWeapon : nullptr;
+}
+
 void bullet::OnStart() {
   GameObject* p = world().FindWithTag("Player");
-  shooting* controller = p ? p->Get<shooting>() : nullptr;
-  if (Weapon* w = controller ? controller->currentWeapon : nullptr) {
+  if (Weapon* w = CurrentWeapon(p)) {
     damage = w->damage;
     namaSenjata = w->name();
   }
@@ -40,9 +44,7 @@ void bullet::OnFrame() {
     world().Destroy(root, waktuPeluruHilang);
     return;
   }
-  GameObject* p = player.get();
-  shooting* controller = p ? p->Get<shooting>() : nullptr;
-  if (Weapon* w = controller ? controller->currentWeapon : nullptr) waktuPeluruHilang = w->waktuPeluruHilang;
+  if (Weapon* w = CurrentWeapon(player.get())) waktuPeluruHilang = w->waktuPeluruHilang;
   // Changes the template: every hit effect spawned later takes this colour.
   if (GameObject* effect = hitEffect.get())
     if (auto* emitter = effect->Get<ParticleEmitter>()) emitter->startColor = hit;
@@ -74,11 +76,8 @@ void bullet::Burst(GameObject* receiver, const std::string& tag, bool deal_damag
   // root's removal; ask here too (the earliest request stands), or the root would stay for ever.
   if (GameObject* root = game_object().parent()) {
     float lifetime = waktuPeluruHilang;
-    if (namaSenjata == "SenjataPink" || namaSenjata == "SenjataBiru") {
-      GameObject* p = player.get();
-      shooting* controller = p ? p->Get<shooting>() : nullptr;
-      if (Weapon* w = controller ? controller->currentWeapon : nullptr) lifetime = w->waktuPeluruHilang;
-    }
+    if (namaSenjata == "SenjataPink" || namaSenjata == "SenjataBiru")
+      if (Weapon* w = CurrentWeapon(player.get())) lifetime = w->waktuPeluruHilang;
     world().Destroy(root, lifetime);
   }
   world().Destroy(&game_object());

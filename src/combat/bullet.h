@@ -10,6 +10,8 @@
 
 namespace emberfall {
 
+class Weapon;
+
 class bullet : public Behaviour {
  public:
   Handle<GameObject> hitEffect;
@@ -25,6 +27,8 @@ class bullet : public Behaviour {
 
  private:
   void Burst(GameObject* receiver, const std::string& tag, bool deal_damage);
+  /// The current weapon of `p`'s shooting controller, if any.
+  static Weapon* CurrentWeapon(GameObject* p);
 };
 
 }  // namespace emberfall

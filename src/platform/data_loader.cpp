@@ -300,45 +300,43 @@ bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
   if (world.data() != this) world.set_data(this);
   try {
     // A variant names a base scene: the base's objects come first, then its own, then its
-    // changes to any of them. Read the whole chain first, base first.
+    // changes to any of them. The chain is read first, the outer file first.
     std::vector<json> files;
     std::vector<std::string> paths{path};
     for (;;) {
-      const std::string& at = paths.back();
+      const std::string at = paths.back();
       json file;
-      if (paths.size() == 1) {
+      try {
         file = ReadJsonFile(at);
-      } else {
-        try {
-          file = ReadJsonFile(at);
-        } catch (const LoadError& e) {  // named by the variant that asked for it
-          throw LoadError(paths[paths.size() - 2] + ": (top): base: " + e.what());
-        }
+      } catch (const LoadError& e) {
+        if (paths.size() == 1) throw;
+        throw LoadError(paths[paths.size() - 2] + ": (top): base: " + e.what());  // named by its variant
       }
       if (!file.is_object()) throw LoadError(at + ": (top): expected an object");
       for (auto& [key, v] : file.items())
-        if (key != "objects" && key != "base" && key != "set") throw LoadError(at + ": (top): " + key + ": unknown key");
+        if (key != "objects" && key != "base" && key != "set")
+          throw LoadError(at + ": (top): " + key + ": unknown key");
       const bool variant = file.contains("base");
       if (file.contains("objects") ? !file["objects"].is_array() : !variant)
         throw LoadError(at + ": (top): objects: expected a list of objects");
-      if (file.contains("set") && !variant) throw LoadError(at + ": (top): set: only a variant (with a base) sets fields");
-      files.insert(files.begin(), std::move(file));
+      if (file.contains("set") && !variant)
+        throw LoadError(at + ": (top): set: only a variant (with a base) sets fields");
+      files.push_back(std::move(file));
       if (!variant) break;
-      const json& base = files.front()["base"];
+      const json& base = files.back()["base"];
       if (!base.is_string()) throw LoadError(at + ": (top): base: expected a scene file name");
       if (paths.size() >= kMaxVariantDepth)
         throw LoadError(path + ": (top): base: more than " + std::to_string(kMaxVariantDepth) + " files deep");
       const size_t slash = at.rfind('/');
-      paths.push_back((slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + base.get<std::string>());
+      paths.push_back(at.substr(0, slash == std::string::npos ? 0 : slash + 1) + base.get<std::string>());
     }
-    std::reverse(paths.begin(), paths.end());
     Session session(*this, world, path, false);
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = files.size(); i-- > 0;) {
       session.set_file(paths[i]);
       if (files[i].contains("objects"))
         for (const json& o : files[i]["objects"]) session.Build(o, nullptr);
     }
-    for (size_t i = 0; i < files.size(); ++i)
+    for (size_t i = files.size(); i-- > 0;)
       if (files[i].contains("set")) {
         session.set_file(paths[i]);
         session.SetScene(files[i]["set"]);

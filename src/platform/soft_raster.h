@@ -47,9 +47,6 @@ class SoftRaster {
   /// Rasterises everything queued into the target, in queue order, and returns when it is drawn.
   void Flush();
 
-  /// Threads that draw (the caller's alone when 1).
-  unsigned threads() const { return workers_.empty() ? 1 : static_cast<unsigned>(workers_.size()); }
-
  private:
   struct Quad {
     const uint32_t* pixels;
