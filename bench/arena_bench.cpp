@@ -6,14 +6,14 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <malloc.h>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -25,13 +25,13 @@
 #include "app/world_setup.h"
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
-#include "platform/app_paths.h"
-#include "platform/body.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/renderer.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
+#include "platform/physics/body.h"
+#include "platform/render/renderer.h"
 
 namespace emberfall {
 namespace {
@@ -122,9 +122,10 @@ void BotMinute(benchmark::State& state, bool draw) {
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
   state.counters["worst_after_1s_ms"] = c.worst_settled;
-  std::printf("arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-              "worst after the first second %.3f ms (budget %.2f ms)\n",
-              draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled, kBudgetMs);
+  std::printf(
+      "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
+      "worst after the first second %.3f ms (budget %.2f ms)\n",
+      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled, kBudgetMs);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
@@ -174,9 +175,10 @@ void BM_ArenaScaling(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) costs[i] = EngagedFrame(counts[i]);
   for (int i = 0; i < 4; ++i) {
     state.counters["enemies_" + std::to_string(counts[i]) + "_ms"] = costs[i];
-    std::printf("arena, %d enemies engaging: median frame %.3f ms CPU%s\n", counts[i], costs[i],
-                i ? (" (x" + std::to_string(costs[i] / costs[i - 1]).substr(0, 4) + " for twice the enemies)").c_str()
-                  : "");
+    std::printf(
+        "arena, %d enemies engaging: median frame %.3f ms CPU%s\n", counts[i], costs[i],
+        i ? (" (x" + std::to_string(costs[i] / costs[i - 1]).substr(0, 4) + " for twice the enemies)").c_str()
+          : "");
   }
 }
 BENCHMARK(BM_ArenaScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -186,7 +188,8 @@ BENCHMARK(BM_ArenaScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& turn) {
   GameObject* player = world.FindWithTag("Player");
   if (!player) return;
-  const size_t flying = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
+  const size_t flying =
+      world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
   const std::vector<GameObject*>& shooters = world.FindAllWithTag("Enemy");
   if (shooters.empty() || flying >= target) return;
   const Vec2 at = ToVec2(player->transform().position());
@@ -234,10 +237,11 @@ void StressMinute(benchmark::State& state, bool draw) {
   }
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
-  std::printf("stress arena (%zu enemies, %zu bullets in flight, %zu obstacles, %zu damage numbers midway)%s: "
-              "median %.3f ms, worst %.3f ms%s\n",
-              enemies, bullets, walls, texts, draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst,
-              draw ? " (goal: median 11 ms)" : "");
+  std::printf(
+      "stress arena (%zu enemies, %zu bullets in flight, %zu obstacles, %zu damage numbers midway)%s: "
+      "median %.3f ms, worst %.3f ms%s\n",
+      enemies, bullets, walls, texts, draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst,
+      draw ? " (goal: median 11 ms)" : "");
 }
 void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false); }
 void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }
@@ -262,10 +266,11 @@ void BM_ArenaMemory(benchmark::State& state) {
   }
   const double growth = after_first_minute ? 100.0 * (at_end - after_first_minute) / after_first_minute : 0;
   state.counters["rss_growth_percent"] = growth;
-  std::printf("arena bot run of %d min: resident %ld kB after the first minute, %ld kB at the end (%+.2f %%); "
-              "heap in use %zu kB after the first minute, %zu kB at the end, %zu..%zu kB in between\n",
-              g_long_run_minutes, after_first_minute, at_end, growth, heap_after_first_minute, heap_at_end,
-              heap_low == SIZE_MAX ? 0 : heap_low, heap_high);
+  std::printf(
+      "arena bot run of %d min: resident %ld kB after the first minute, %ld kB at the end (%+.2f %%); "
+      "heap in use %zu kB after the first minute, %zu kB at the end, %zu..%zu kB in between\n",
+      g_long_run_minutes, after_first_minute, at_end, growth, heap_after_first_minute, heap_at_end,
+      heap_low == SIZE_MAX ? 0 : heap_low, heap_high);
 }
 BENCHMARK(BM_ArenaMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -274,7 +279,8 @@ BENCHMARK(BM_ArenaMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--long-run-minutes=", 19) == 0) emberfall::g_long_run_minutes = std::atoi(argv[i] + 19);
+    if (std::strncmp(argv[i], "--long-run-minutes=", 19) == 0)
+      emberfall::g_long_run_minutes = std::atoi(argv[i] + 19);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

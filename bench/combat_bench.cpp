@@ -15,11 +15,11 @@
 #include "combat/level_manager.h"
 #include "combat/shooting.h"
 #include "combat/weapon.h"
-#include "platform/app_paths.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/renderer.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
+#include "platform/render/renderer.h"
 
 namespace emberfall {
 namespace {
@@ -57,7 +57,8 @@ FrameCosts PlayFiring(double seconds, bool draw) {
     if (draw && renderer) {
       renderer->RenderNow(world, 1280, 720);  // the picture stays the renderer's
     }
-    costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    costs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(costs.begin(), costs.end());
   return {costs[costs.size() / 2], costs.back()};
@@ -69,8 +70,8 @@ void BM_CombatFiringHeadless(benchmark::State& state) {
   state.counters["median_ms"] = c.median_ms;
   state.counters["worst_ms"] = c.worst_ms;
   state.counters["budget_share"] = c.median_ms / 16.67;
-  std::printf("combat, blue gun level 3, headless: median %.3f ms, worst %.3f ms (budget 16.67 ms)\n", c.median_ms,
-              c.worst_ms);
+  std::printf("combat, blue gun level 3, headless: median %.3f ms, worst %.3f ms (budget 16.67 ms)\n",
+              c.median_ms, c.worst_ms);
 }
 BENCHMARK(BM_CombatFiringHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -80,8 +81,10 @@ void BM_CombatFiringSoftwareDrawing(benchmark::State& state) {
   state.counters["median_ms"] = c.median_ms;
   state.counters["worst_ms"] = c.worst_ms;
   state.counters["budget_share"] = c.median_ms / 16.67;
-  std::printf("combat, blue gun level 3, software drawing 1280x720: median %.3f ms, worst %.3f ms (budget 16.67 ms)\n",
-              c.median_ms, c.worst_ms);
+  std::printf(
+      "combat, blue gun level 3, software drawing 1280x720: median %.3f ms, worst %.3f ms (budget 16.67 "
+      "ms)\n",
+      c.median_ms, c.worst_ms);
 }
 BENCHMARK(BM_CombatFiringSoftwareDrawing)->Iterations(1)->Unit(benchmark::kMillisecond);
 

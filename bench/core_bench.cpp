@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/data_loader.h"
-#include "platform/handle.h"
-#include "platform/type_registry.h"
-#include "platform/world.h"
+#include "platform/core/handle.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
 
 namespace emberfall {
 namespace {
@@ -66,9 +66,7 @@ void RegisterBenchTypes() {
   (void)done;
 }
 
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // ---- frame ticks ----
 

@@ -15,11 +15,11 @@
 #include "app/type_setup.h"
 #include "app/world_setup.h"
 #include "combat/player.h"
-#include "platform/app_paths.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 namespace {

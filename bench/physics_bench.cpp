@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/physics_world.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 
 namespace emberfall {
 namespace {

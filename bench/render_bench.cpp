@@ -12,15 +12,15 @@
 
 #include "app/type_setup.h"
 #include "app/world_setup.h"
-#include "platform/camera.h"
-#include "platform/particle_emitter.h"
-#include "platform/random.h"
-#include "platform/renderer.h"
-#include "platform/sprite_library.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text_mesh.h"
-#include "platform/texture_cache.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_library.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/render/texture_cache.h"
 
 namespace emberfall {
 namespace {
@@ -31,9 +31,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kSprites = 2000, kTexts = 300, kParticles = 500;
 constexpr float kHalfHeight = 5;  // 72 pixels per unit
 
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 /// One copy of the bare loop: a texture, where it goes and its colour.
 struct Copy {
@@ -42,9 +40,7 @@ struct Copy {
   SDL_Color color;
 };
 
-SDL_Color Bytes(Color c) {
-  return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-}
+SDL_Color Bytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
 void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
   RegisterAllTypes();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_synth.h"
+#include "platform/audio/sound_synth.h"
 
 namespace {
 

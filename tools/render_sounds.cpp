@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sound_synth.h"
+#include "platform/audio/sound_synth.h"
 
 namespace {
 

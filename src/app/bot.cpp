@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "combat/health_bar.h"
 #include "combat/level_manager.h"
 #include "combat/player.h"
 #include "combat/shooting.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
 
 namespace emberfall {
 namespace {
@@ -24,7 +24,7 @@ constexpr float kAimRange = 18;  // it fires at enemies this close
 constexpr float kPickupRange = 16;
 constexpr float kLavaRadius = 3.5f;
 constexpr int kFramesBeforeContinue = 60;  // a second at 60 frames a second
-constexpr float kRoamRadius = 45;  // corners of the round it walks when nothing else calls
+constexpr float kRoamRadius = 45;          // corners of the round it walks when nothing else calls
 constexpr float kRoamReached = 4;
 constexpr int kFramesWithoutProgress = 120;  // then a goal counts as out of reach
 

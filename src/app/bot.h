@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace emberfall {
 

@@ -41,7 +41,7 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
     std::string action;
     if (!(words >> action)) return fail("expected an action after the time");
     if (action == "move" || action == "aim" || action == "tap") {
-      e.action = action == "move" ? InputEvent::Action::Move
+      e.action = action == "move"  ? InputEvent::Action::Move
                  : action == "aim" ? InputEvent::Action::Aim
                                    : InputEvent::Action::Tap;
       if (!(words >> e.x >> e.y)) return fail(action + " needs two numbers");
@@ -82,8 +82,12 @@ void InputScript::Apply(double seconds, Input& input) {
   while (next_ < events_.size() && events_[next_].seconds <= seconds + 1e-9) {
     const InputEvent& e = events_[next_++];
     switch (e.action) {
-      case InputEvent::Action::Move: input.SetStick(StickRole::Move, {e.x, e.y}); break;
-      case InputEvent::Action::Aim: input.SetStick(StickRole::Fire, {e.x, e.y}); break;
+      case InputEvent::Action::Move:
+        input.SetStick(StickRole::Move, {e.x, e.y});
+        break;
+      case InputEvent::Action::Aim:
+        input.SetStick(StickRole::Fire, {e.x, e.y});
+        break;
       case InputEvent::Action::Press: {
         const char* alias = ButtonAlias(e.name);
         input.PressButton(alias ? alias : e.name);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace emberfall {
 

@@ -10,14 +10,14 @@
 #include "app/bot.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
-#include "platform/app_paths.h"
-#include "platform/camera.h"
-#include "platform/data_loader.h"
-#include "platform/input_devices.h"
-#include "platform/random.h"
-#include "platform/renderer.h"
-#include "platform/ui_system.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/input/input_devices.h"
+#include "platform/io/app_paths.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 
 namespace emberfall {
 namespace {
@@ -138,6 +138,4 @@ int RunGame() {
 }  // namespace
 }  // namespace emberfall
 
-int main(int, char**) {
-  return emberfall::RunGame();
-}
+int main(int, char**) { return emberfall::RunGame(); }

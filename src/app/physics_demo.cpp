@@ -1,9 +1,9 @@
 #include "app/physics_demo.h"
 
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
 
 namespace emberfall {
 namespace {
@@ -36,9 +36,7 @@ void PhysicsDemo::OnTriggerEnter(Collider& other) {
   if (burstOnTrigger) world().Destroy(&game_object().root());
 }
 
-void PhysicsDemo::OnTriggerStay(Collider& other) {
-  ++stays_[other.entity_index()];
-}
+void PhysicsDemo::OnTriggerStay(Collider& other) { ++stays_[other.entity_index()]; }
 
 void PhysicsDemo::OnTriggerExit(Collider& other) {
   auto it = stays_.find(other.entity_index());
@@ -47,12 +45,8 @@ void PhysicsDemo::OnTriggerExit(Collider& other) {
   Say(*this, "trigger exit", other, " after " + std::to_string(steps) + " steps inside");
 }
 
-void PhysicsDemo::OnCollisionEnter(Collider& other) {
-  Say(*this, "collision enter", other);
-}
+void PhysicsDemo::OnCollisionEnter(Collider& other) { Say(*this, "collision enter", other); }
 
-void PhysicsDemo::OnCollisionExit(Collider& other) {
-  Say(*this, "collision exit", other);
-}
+void PhysicsDemo::OnCollisionExit(Collider& other) { Say(*this, "collision exit", other); }
 
 }  // namespace emberfall

@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/renderer.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
 
 namespace emberfall {
 

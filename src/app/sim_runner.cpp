@@ -14,11 +14,11 @@
 #include "app/state_dump.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
-#include "platform/app_paths.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 namespace {
@@ -30,7 +30,8 @@ constexpr double kMaxScene = 1e9;
 
 const char* kUsage =
     "usage: emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
-    "                     [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace LIST]\n"
+    "                     [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace "
+    "LIST]\n"
     "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-]\n";
 
 /// A whole number in decimal digits, exactly (seeds are 64-bit; a double would round them).
@@ -85,7 +86,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     std::string v;
     double number = 0;
     if (a == "--scene") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxScene || number != std::floor(number))
+      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxScene ||
+          number != std::floor(number))
         return fail("--scene needs a build index (0, 1, ...)");
       o.scene = static_cast<int>(number);
       have_scene = true;
@@ -97,7 +99,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.frames = std::lround(number / kFrameSeconds);
       have_seconds = true;
     } else if (a == "--frames") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxFrames || number != std::floor(number))
+      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > kMaxFrames ||
+          number != std::floor(number))
         return fail("--frames needs a whole number");
       o.frames = static_cast<long>(number);
       have_frames = true;
@@ -205,7 +208,7 @@ int RunSim(const SimOptions& options) {
     world.on_scene_loaded = [](int index) { Trace("scene", "scene " + std::to_string(index)); };
 
     const bool loaded = options.scene_file.empty() ? world.LoadSceneNow(options.scene)
-                                                    : loader.LoadSceneFile(world, options.scene_file);
+                                                   : loader.LoadSceneFile(world, options.scene_file);
     if (!loaded) status = 2;
     Screenshots shots(options.screenshots, kFrameSeconds);
     Bot bot;

@@ -19,8 +19,8 @@ struct SimOptions {
   std::string input;
   bool bot = false;
   bool bot_continue = false;  // the bot also continues the run after each death
-  std::string data_dir;  // empty: a fresh temporary folder, removed at exit
-  std::string log;       // empty: warnings and errors to stderr; "-": every line to stdout
+  std::string data_dir;       // empty: a fresh temporary folder, removed at exit
+  std::string log;            // empty: warnings and errors to stderr; "-": every line to stdout
   std::vector<std::string> traces;
   struct Shot {
     std::string path;

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/field_io.h"
-#include "platform/record.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/data/field_io.h"
+#include "platform/data/record.h"
 
 namespace emberfall {
 namespace {

@@ -24,7 +24,7 @@
 #include "enemies/wall_spawner.h"
 #include "meta/game_managers.h"
 #include "meta/main_menu.h"
-#include "platform/type_registry.h"
+#include "platform/core/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
 #include "presentation/camera_shake.h"

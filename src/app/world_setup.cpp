@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/app_paths.h"
-#include "platform/audio_system.h"
-#include "platform/path_grid.h"
-#include "platform/physics_world.h"
-#include "platform/renderer.h"
-#include "platform/ui_system.h"
-#include "platform/world.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/world.h"
+#include "platform/io/app_paths.h"
+#include "platform/nav/path_grid.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 
 namespace emberfall {
 

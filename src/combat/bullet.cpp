@@ -4,9 +4,9 @@
 #include "combat/shooting.h"
 #include "combat/weapon.h"
 #include "enemies/damage_by_tag.h"
-#include "platform/collider.h"
-#include "platform/particle_emitter.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {

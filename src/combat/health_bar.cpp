@@ -1,14 +1,14 @@
 #include "combat/health_bar.h"
 
-#include "platform/image.h"
-#include "platform/slider.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 
 namespace emberfall {
 
 void HealthBar::Fields(FieldList& f) {
-    f.Add("slider", slider);
-    f.Add("gradient", gradient);
-    f.Add("fill", fill);
+  f.Add("slider", slider);
+  f.Add("gradient", gradient);
+  f.Add("fill", fill);
 }
 
 void HealthBar::SetMaxHealth(int health) {

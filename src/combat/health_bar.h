@@ -1,8 +1,8 @@
 #pragma once
 // A health bar: a slider whose fill takes the gradient's colour at the slider's normalised value.
 
-#include "platform/assets.h"
-#include "platform/component.h"
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

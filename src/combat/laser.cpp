@@ -1,8 +1,8 @@
 #include "combat/laser.h"
 
-#include "platform/line_renderer.h"
-#include "platform/physics_world.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/line_renderer.h"
 
 namespace emberfall {
 

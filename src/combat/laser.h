@@ -3,8 +3,8 @@
 // the first thing a ray hits; `LasserBullet` shows a straight line while "Fire1" is held. Both
 // draw in world units; a line that meets nothing runs its length on from the fire point.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

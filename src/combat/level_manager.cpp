@@ -4,10 +4,10 @@
 
 #include "combat/stack_weapon_bar.h"
 #include "combat/weapon.h"
-#include "platform/game_object.h"
-#include "platform/image.h"
-#include "platform/text.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "skills/skill.h"
 
 namespace emberfall {

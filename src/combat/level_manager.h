@@ -3,7 +3,7 @@
 // elements that show it. The first one to start survives scene loads; later ones remove
 // themselves, so a run keeps its state from level to level.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

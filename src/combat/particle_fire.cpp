@@ -3,7 +3,7 @@
 #include "combat/shooting.h"
 #include "combat/weapon.h"
 #include "enemies/damage_by_tag.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 

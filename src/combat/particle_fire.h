@@ -2,7 +2,7 @@
 // The flame thrower's damage: every particle hit the emitter reports deals the weapon's damage
 // once to the enemy or boss part it touched.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

@@ -8,10 +8,10 @@
 #include "combat/shooting.h"
 #include "combat/text_damage_handler2.h"
 #include "combat/weapon.h"
-#include "platform/body.h"
-#include "platform/joystick.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/joystick.h"
 #include "presentation/camera_shake.h"
 
 namespace emberfall {

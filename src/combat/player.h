@@ -3,8 +3,8 @@
 // stick and fires while it is held, owns its health and HUD bar, and dies by leaving a death
 // effect and deactivating its own object (which is how the rest of the game notices).
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

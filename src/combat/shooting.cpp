@@ -3,9 +3,9 @@
 #include "combat/level_manager.h"
 #include "combat/stack_weapon_bar.h"
 #include "combat/weapon.h"
-#include "platform/sprite_renderer.h"
-#include "platform/image.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/image.h"
 #include "skills/skill.h"
 
 namespace emberfall {

@@ -2,8 +2,8 @@
 // The player's firing controller: times the volleys of the current weapon, turns a weapon stack
 // into a timed ultimate attack, forwards the skill button, and keeps the button panel in step.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -1,16 +1,16 @@
 #include "combat/stack_weapon_bar.h"
 
-#include "platform/image.h"
-#include "platform/slider.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 
 namespace emberfall {
 
 void StackWeaponBar::Fields(FieldList& f) {
-    f.Add("slider", slider);
-    f.Add("gradient", gradient);
-    f.Add("fill", fill);
-    f.Add("maxStack", maxStack);
-    f.Add("minStack", minStack);
+  f.Add("slider", slider);
+  f.Add("gradient", gradient);
+  f.Add("fill", fill);
+  f.Add("maxStack", maxStack);
+  f.Add("minStack", minStack);
 }
 
 void StackWeaponBar::OnStart() {

@@ -2,8 +2,8 @@
 // One of the HUD's three weapon-stack bars: it shows the part of the stack count that lies
 // between its own minStack and maxStack.
 
-#include "platform/assets.h"
-#include "platform/component.h"
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

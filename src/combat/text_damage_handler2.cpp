@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/text_mesh.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/text_mesh.h"
 
 namespace emberfall {
 

@@ -2,8 +2,8 @@
 // A floating damage number: "-N" where the target stands, still for half a second, then rising
 // while it fades. Critical hits show larger and in red.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -1,9 +1,9 @@
 #include "combat/weapon.h"
 
 #include "combat/shooting.h"
-#include "platform/body.h"
-#include "platform/particle_emitter.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/render/particle_emitter.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {
@@ -67,9 +67,12 @@ void Weapon::Shoot() {
   shooting* controller = player ? player->Get<shooting>() : nullptr;
   Weapon* fired = controller ? controller->currentWeapon : nullptr;
   namasnjt = fired ? fired->name() : std::string();
-  if (namasnjt == "SenjataBiru") ShootBlue();
-  else if (namasnjt == "SenjataPink") ShootPink();
-  else if (namasnjt == "SenjataApi") ShootFlame();
+  if (namasnjt == "SenjataBiru")
+    ShootBlue();
+  else if (namasnjt == "SenjataPink")
+    ShootPink();
+  else if (namasnjt == "SenjataApi")
+    ShootFlame();
 }
 
 void Weapon::ShootBlue() {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/game_object.h"
-#include "platform/record.h"
+#include "platform/core/assets.h"
+#include "platform/core/game_object.h"
+#include "platform/data/record.h"
 
 namespace emberfall {
 

@@ -4,10 +4,10 @@
 #include "combat/shooting.h"
 #include "combat/stack_weapon_bar.h"
 #include "combat/weapon.h"
-#include "platform/collider.h"
-#include "platform/image.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/image.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {

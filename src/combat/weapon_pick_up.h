@@ -3,8 +3,8 @@
 // the stack of the current one that pays for ultimate attacks; a different kind ends a running
 // ultimate and restarts the stack at 1. It vanishes on a wall and when left far behind.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

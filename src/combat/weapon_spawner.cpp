@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 
@@ -27,9 +27,7 @@ void WeaponSpawner::Fields(FieldList& f) {
   f.Add("weapons", weapons);
 }
 
-void WeaponSpawner::OnStart() {
-  world().StartSequence(*this, SpawnAWeapon());
-}
+void WeaponSpawner::OnStart() { world().StartSequence(*this, SpawnAWeapon()); }
 
 Sequence WeaponSpawner::SpawnAWeapon() {
   co_await Wait(delayTimeSpawn);

@@ -1,7 +1,7 @@
 #pragma once
 // Attackers choose the receiver's damage entry by the tag of the collider they touch.
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -4,10 +4,10 @@
 #include "combat/player.h"
 #include "combat/text_damage_handler2.h"
 #include "enemies/enemy_rig.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/particle_emitter.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {
@@ -166,9 +166,7 @@ void Enemy::Die() {
   die = false;
 }
 
-void EnemyBullet::OnStart() {
-  world().Destroy(&game_object(), WaktuPeluruHilang);
-}
+void EnemyBullet::OnStart() { world().Destroy(&game_object(), WaktuPeluruHilang); }
 
 void EnemyBullet::OnTriggerEnter(Collider& other) {
   GameObject* effect = hitEffect.get();

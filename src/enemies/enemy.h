@@ -3,8 +3,8 @@
 // holds and shoots, and backs away fast when the player comes too close. Dies once, crediting
 // a kill unless lava touched it; removes its rig when left far behind.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

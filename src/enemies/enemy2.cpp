@@ -4,11 +4,11 @@
 #include "combat/player.h"
 #include "combat/text_damage_handler2.h"
 #include "enemies/enemy_rig.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/particle_emitter.h"
-#include "platform/trail_renderer.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/trail_renderer.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {

@@ -3,8 +3,8 @@
 // up, then charges with its trail shown. Its drill child hurts the player on every physics step
 // of contact; after the drill has stuck for a while the enemy backs off and winds up again.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -5,8 +5,8 @@
 #include "combat/health_bar.h"
 #include "combat/level_manager.h"
 #include "combat/text_damage_handler2.h"
-#include "platform/body.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
 
 namespace emberfall {
 
@@ -57,9 +57,7 @@ bool TakeEnemyHit(GameObject& self, GameObject* textDamage2, HealthBar* bar, int
   return currentHealth <= 0;
 }
 
-void DespawnRig(GameObject& self) {
-  self.world().Destroy(self.parent() ? self.parent() : &self, 1);
-}
+void DespawnRig(GameObject& self) { self.world().Destroy(self.parent() ? self.parent() : &self, 1); }
 
 void DieAsEnemy(GameObject& self, GameObject* deathEffect, bool& deathByLava) {
   World& world = self.world();

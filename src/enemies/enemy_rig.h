@@ -2,8 +2,8 @@
 // Steps every walking enemy shares: 2D moves placed by position, the wander box, facing a
 // target through the body, the critical-hit roll, and the death with its kill credit.
 
-#include "platform/game_object.h"
-#include "platform/math.h"
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
 
 namespace emberfall {
 

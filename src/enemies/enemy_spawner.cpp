@@ -2,10 +2,10 @@
 
 #include "combat/weapon_spawner.h"
 #include "meta/game_managers.h"
-#include "platform/log.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/text.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/sequence.h"
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
 
 namespace emberfall {
 

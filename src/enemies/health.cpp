@@ -1,8 +1,8 @@
 #include "enemies/health.h"
 
 #include "combat/player.h"
-#include "platform/collider.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
 #include "presentation/audio_manager.h"
 
 namespace emberfall {
@@ -13,9 +13,7 @@ void health::Fields(FieldList& f) {
   f.Add("player", player);
 }
 
-void health::OnStart() {
-  player = world().FindWithTag("Player");
-}
+void health::OnStart() { player = world().FindWithTag("Player"); }
 
 void health::OnFrame() {
   // A pickup placed where no player was at its start step has nothing to measure against and stays.

@@ -2,8 +2,8 @@
 // The health pickup: heals the player by a fixed amount (never above the maximum), vanishes on
 // an obstacle and when left far behind. It is used up even at full health.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -1,7 +1,7 @@
 #include "enemies/item_spawner.h"
 
 #include "combat/weapon_spawner.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 
@@ -12,9 +12,7 @@ void ItemSpawner::Fields(FieldList& f) {
   f.Add("item", item);
 }
 
-void ItemSpawner::OnStart() {
-  world().StartSequence(*this, SpawnAWeapon());
-}
+void ItemSpawner::OnStart() { world().StartSequence(*this, SpawnAWeapon()); }
 
 Sequence ItemSpawner::SpawnAWeapon() {
   co_await Wait(delayTimeSpawn);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/sequence.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/sequence.h"
 
 namespace emberfall {
 

@@ -4,9 +4,9 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
 #include "enemies/path_enemies.h"
-#include "platform/collider.h"
-#include "platform/particle_emitter.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
 
 namespace emberfall {
 

@@ -3,8 +3,8 @@
 // spend in it, with an impact effect each time. Enemies it hurts are marked so that their death,
 // whenever and however it comes, credits no kill.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -4,9 +4,9 @@
 #include "combat/level_manager.h"
 #include "enemies/enemy2.h"
 #include "enemies/enemy_rig.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
 
 namespace emberfall {
 

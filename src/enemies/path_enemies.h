@@ -1,12 +1,12 @@
 #pragma once
-// Enemies that find their way around obstacles through the path service (platform/path_grid.h):
+// Enemies that find their way around obstacles through the path service (platform/nav/path_grid.h):
 // the path-following enemy with health and kill credit, a force-steered path walker of our own,
 // a holder of a follower reference, and a patroller that walks between random points of a box
 // around where it started.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/path_grid.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/nav/path_grid.h"
 
 namespace emberfall {
 

@@ -1,6 +1,6 @@
 #include "enemies/wall.h"
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 
@@ -9,9 +9,7 @@ void Wall::Fields(FieldList& f) {
   f.Add("player", player);
 }
 
-void Wall::OnStart() {
-  player = world().FindWithTag("Player");
-}
+void Wall::OnStart() { player = world().FindWithTag("Player"); }
 
 void Wall::OnFrame() {
   // A dead player keeps its position, so the test goes on; without any player the obstacle stays.

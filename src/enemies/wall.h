@@ -1,8 +1,8 @@
 #pragma once
 // An arena obstacle (tag "Wall", solid collider) that removes itself once the player is far.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

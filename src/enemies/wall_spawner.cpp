@@ -1,7 +1,7 @@
 #include "enemies/wall_spawner.h"
 
 #include "combat/weapon_spawner.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 
@@ -11,9 +11,7 @@ void WallSpawner::Fields(FieldList& f) {
   f.Add("wall", wall);
 }
 
-void WallSpawner::OnStart() {
-  world().StartSequence(*this, SpawnWall());
-}
+void WallSpawner::OnStart() { world().StartSequence(*this, SpawnWall()); }
 
 Sequence WallSpawner::SpawnWall() {
   if (GameObject* p = world().FindWithTag("Player")) {

@@ -1,8 +1,8 @@
 #include "meta/main_menu.h"
 
-#include "platform/app_paths.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 

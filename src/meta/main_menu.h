@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's actions: start a run in the first play scene, or quit.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

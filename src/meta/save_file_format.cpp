@@ -242,9 +242,7 @@ class ByteReader {
   size_t pos_ = 0;
 };
 
-bool IsPrimitiveType(uint8_t type) {
-  return type >= kBoolean && type <= kUInt64 && type != 4;
-}
+bool IsPrimitiveType(uint8_t type) { return type >= kBoolean && type <= kUInt64 && type != 4; }
 
 // Fewest bytes one value of `type` takes; Char and Decimal are variable.
 size_t MinPrimitiveSize(uint8_t type) {
@@ -308,9 +306,7 @@ struct Frame {
   uint8_t elementType = 0;  // array: BinaryType of its elements (never kPrimitive here)
 };
 
-constexpr uint32_t Bit(uint8_t type) {
-  return 1u << type;
-}
+constexpr uint32_t Bit(uint8_t type) { return 1u << type; }
 
 constexpr uint32_t kRefOrNull = Bit(kMemberReference) | Bit(kObjectNull);
 constexpr uint32_t kNullRuns = Bit(kObjectNullMultiple256) | Bit(kObjectNullMultiple);
@@ -789,8 +785,6 @@ std::vector<uint8_t> EncodePlayerData(const PlayerData& data, std::string_view l
   return out.Take();
 }
 
-std::optional<PlayerData> DecodePlayerData(std::span<const uint8_t> bytes) {
-  return Decoder(bytes).Run();
-}
+std::optional<PlayerData> DecodePlayerData(std::span<const uint8_t> bytes) { return Decoder(bytes).Run(); }
 
 }  // namespace emberfall

@@ -1,7 +1,7 @@
 #include "meta/save_system.h"
 
 #include "meta/save_file_format.h"
-#include "platform/file_store.h"
+#include "platform/io/file_store.h"
 
 namespace emberfall {
 

@@ -1,8 +1,8 @@
-#include "platform/audio_system.h"
-#include "platform/drawing_types.h"
-#include "platform/path_grid.h"
-#include "platform/physics_world.h"
-#include "platform/type_registry.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/type_registry.h"
+#include "platform/nav/path_grid.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/drawing_types.h"
 
 namespace emberfall {
 

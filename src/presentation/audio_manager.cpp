@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/audio_source.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 

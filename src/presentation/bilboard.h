@@ -1,8 +1,8 @@
 #pragma once
 // Keeps its object at a fixed offset from another object (the player) without turning with it.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
 
 namespace emberfall {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/camera_noise.h"
-#include "platform/follow_camera.h"
-#include "platform/game_object.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/render/camera_noise.h"
+#include "platform/render/follow_camera.h"
 
 namespace emberfall {
 

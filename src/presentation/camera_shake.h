@@ -2,7 +2,7 @@
 // Shakes the follow camera for a while by setting the amplitude gain of its noise stage; the
 // shake holds its full strength for the requested time and then stops at once.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

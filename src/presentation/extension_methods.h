@@ -1,7 +1,7 @@
 #pragma once
 // Small shared conversions.
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace emberfall::ExtensionMethods {
 

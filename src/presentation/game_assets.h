@@ -1,7 +1,7 @@
 #pragma once
 // A marker behaviour some scenes carry; it has no fields and does nothing.
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace emberfall {
 

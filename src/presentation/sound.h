@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/core/assets.h"
+#include "platform/core/fields.h"
+#include "platform/core/handle.h"
 
 namespace emberfall {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/record.h"
+#include "platform/core/assets.h"
+#include "platform/data/record.h"
 
 namespace emberfall {
 

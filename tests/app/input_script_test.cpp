@@ -16,9 +16,7 @@ struct BadScript {
   const char* error;  // the whole message
 };
 
-void PrintTo(const BadScript& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class InputScriptErrorTest : public ::testing::TestWithParam<BadScript> {};
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_paths.h"
-#include "platform/fields.h"
-#include "platform/type_registry.h"
-#include "platform/world.h"
+#include "platform/core/fields.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 namespace {
@@ -125,9 +125,7 @@ struct BadOptions {
   const char* message;
 };
 
-void PrintTo(const BadOptions& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const BadOptions& c, std::ostream* os) { *os << c.name; }
 
 class SimBadOptionsTest : public ::testing::TestWithParam<BadOptions> {};
 

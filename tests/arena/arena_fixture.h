@@ -15,12 +15,12 @@
 #include "combat/level_manager.h"
 #include "combat/player.h"
 #include "combat/weapon.h"
-#include "platform/app_paths.h"
-#include "platform/body.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
+#include "platform/physics/body.h"
 
 namespace emberfall::test {
 

@@ -18,8 +18,8 @@
 #include "meta/game_managers.h"
 #include "meta/player_data.h"
 #include "meta/save_system.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/text.h"
 
 namespace emberfall::test {
 namespace {

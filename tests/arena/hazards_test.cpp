@@ -8,8 +8,8 @@
 #include "enemies/enemy2.h"
 #include "enemies/lava.h"
 #include "enemies/wall_spawner.h"
-#include "platform/collider.h"
-#include "platform/particle_emitter.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_emitter.h"
 
 namespace emberfall::test {
 namespace {

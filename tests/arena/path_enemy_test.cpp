@@ -10,8 +10,8 @@
 #include "enemies/damage_by_tag.h"
 #include "enemies/lava.h"
 #include "enemies/path_enemies.h"
-#include "platform/collider.h"
-#include "platform/path_grid.h"
+#include "platform/nav/path_grid.h"
+#include "platform/physics/collider.h"
 
 namespace emberfall::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "combat/shooting.h"
 #include "combat/weapon_pick_up.h"
 #include "combat/weapon_spawner.h"
-#include "platform/image.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/image.h"
 
 namespace emberfall::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "combat/shooting.h"
 #include "combat/weapon.h"
 #include "combat_fixture.h"
-#include "platform/image.h"
-#include "platform/slider.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "presentation/camera_shake.h"
 
 namespace emberfall {
@@ -88,8 +88,8 @@ TEST_F(CombatSceneTest, TheUltimateButtonShowsWhatTheStackPaysFor) {
     float fill;
     int sprite;
   };
-  for (const Case c : {Case{0, 0, 0}, Case{2, 0, 0}, Case{3, 1, 0}, Case{6, 1, 0}, Case{7, 1, 1}, Case{11, 1, 1},
-                       Case{12, 1, 2}, Case{15, 1, 2}}) {
+  for (const Case c : {Case{0, 0, 0}, Case{2, 0, 0}, Case{3, 1, 0}, Case{6, 1, 0}, Case{7, 1, 1},
+                       Case{11, 1, 1}, Case{12, 1, 2}, Case{15, 1, 2}}) {
     RefreshUltButton(game_.world->FindWithTag("btnGame"), c.stack, run_->wp->btnUltWp);
     EXPECT_FLOAT_EQ(UltFill()->fillAmount, c.fill) << c.stack;
     EXPECT_EQ(UltFill()->sprite, run_->wp->btnUltWp[c.sprite]) << c.stack;

@@ -1,11 +1,10 @@
 // Floating damage numbers: style, drawing order, hold, rise and fade, pause.
 
-#include "combat/text_damage_handler2.h"
-
 #include <gtest/gtest.h>
 
+#include "combat/text_damage_handler2.h"
 #include "combat_fixture.h"
-#include "platform/text_mesh.h"
+#include "platform/render/text_mesh.h"
 
 namespace emberfall {
 namespace {

@@ -11,11 +11,11 @@
 #include "app/world_setup.h"
 #include "combat/level_manager.h"
 #include "combat/shooting.h"
-#include "platform/app_paths.h"
-#include "platform/body.h"
-#include "platform/data_loader.h"
-#include "platform/particle_emitter.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
+#include "platform/physics/body.h"
+#include "platform/render/particle_emitter.h"
 
 namespace emberfall {
 namespace {
@@ -76,10 +76,12 @@ TEST_F(WeaponTest, EveryKindAndLevelSetsItsNumbersAndFiresItsPattern) {
   };
   // Shop bonuses of 0.5 (fire rate), 3 (speed) and 4 (damage) show where they apply.
   const Case cases[] = {
-      {"SenjataBiru", 0, 2.5f, 23, -1, 3},  {"SenjataBiru", 1, 15, 50, -1, 3}, {"SenjataBiru", 2, 15, 50, -1, 5},
-      {"SenjataBiru", 3, 15, 50, -1, 9},    {"SenjataPink", 0, 1.5f, 15, -1, 1}, {"SenjataPink", 1, 1.5f, 18, -1, 2},
-      {"SenjataPink", 2, 5, 35, -1, 2},     {"SenjataPink", 3, 5, 35, -1, 6},    {"SenjataApi", 0, 12.5f, -1, 19, 1},
-      {"SenjataApi", 1, 38, -1, 45, 1},     {"SenjataApi", 2, 50, -1, 45, 1},    {"SenjataApi", 3, 100, -1, 45, 1},
+      {"SenjataBiru", 0, 2.5f, 23, -1, 3}, {"SenjataBiru", 1, 15, 50, -1, 3},
+      {"SenjataBiru", 2, 15, 50, -1, 5},   {"SenjataBiru", 3, 15, 50, -1, 9},
+      {"SenjataPink", 0, 1.5f, 15, -1, 1}, {"SenjataPink", 1, 1.5f, 18, -1, 2},
+      {"SenjataPink", 2, 5, 35, -1, 2},    {"SenjataPink", 3, 5, 35, -1, 6},
+      {"SenjataApi", 0, 12.5f, -1, 19, 1}, {"SenjataApi", 1, 38, -1, 45, 1},
+      {"SenjataApi", 2, 50, -1, 45, 1},    {"SenjataApi", 3, 100, -1, 45, 1},
   };
   for (const Case& c : cases) {
     Weapon* w = Record(c.weapon);
@@ -103,7 +105,8 @@ TEST_F(WeaponTest, EveryKindAndLevelSetsItsNumbersAndFiresItsPattern) {
 }
 
 TEST_F(WeaponTest, AnUltimateLevelOutsideTheTableFiresOnlyTheBaseAndKeepsTheNumbers) {
-  for (auto [name, copies] : {std::pair{"SenjataBiru", 3}, std::pair{"SenjataPink", 1}, std::pair{"SenjataApi", 1}}) {
+  for (auto [name, copies] :
+       {std::pair{"SenjataBiru", 3}, std::pair{"SenjataPink", 1}, std::pair{"SenjataApi", 1}}) {
     Weapon* w = Record(name);
     w->fireRate = 7;
     w->kecepatanPeluru = 9;

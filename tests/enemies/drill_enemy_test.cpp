@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "enemies_fixture.h"
-#include "platform/trail_renderer.h"
+#include "platform/render/trail_renderer.h"
 
 namespace emberfall::test {
 namespace {

@@ -16,14 +16,14 @@
 #include "combat/weapon.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
-#include "platform/app_paths.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/data_loader.h"
-#include "platform/joystick.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/joystick.h"
 
 namespace emberfall::test {
 
@@ -91,13 +91,9 @@ class EnemyArena : public GameWorld {
 };
 
 /// The object carrying the enemy behaviour inside a rig (the rig's first child).
-inline GameObject* Mover(GameObject* rig) {
-  return rig ? rig->child(0) : nullptr;
-}
+inline GameObject* Mover(GameObject* rig) { return rig ? rig->child(0) : nullptr; }
 
 /// Places an enemy's moving object exactly at (x, y); its body follows before the next step.
-inline void PlaceAt(GameObject* mover, Vec2 at) {
-  mover->transform().set_position({at.x, at.y, 0});
-}
+inline void PlaceAt(GameObject* mover, Vec2 at) { mover->transform().set_position({at.x, at.y, 0}); }
 
 }  // namespace emberfall::test

@@ -15,7 +15,7 @@
 #include "combat/health_bar.h"
 #include "combat/laser.h"
 #include "enemies_fixture.h"
-#include "platform/line_renderer.h"
+#include "platform/render/line_renderer.h"
 
 namespace emberfall::test {
 namespace {

@@ -6,9 +6,9 @@
 #include "combat/health_bar.h"
 #include "enemies/damage_by_tag.h"
 #include "enemies_fixture.h"
-#include "platform/slider.h"
-#include "platform/text.h"
-#include "platform/text_mesh.h"
+#include "platform/render/text_mesh.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace emberfall::test {
 namespace {

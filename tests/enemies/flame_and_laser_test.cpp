@@ -8,8 +8,8 @@
 #include "combat/laser.h"
 #include "combat/shooting.h"
 #include "enemies_fixture.h"
-#include "platform/line_renderer.h"
-#include "platform/type_registry.h"
+#include "platform/core/type_registry.h"
+#include "platform/render/line_renderer.h"
 
 namespace emberfall::test {
 namespace {

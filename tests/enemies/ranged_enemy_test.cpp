@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "enemies_fixture.h"
-#include "platform/particle_emitter.h"
+#include "platform/render/particle_emitter.h"
 
 namespace emberfall::test {
 namespace {

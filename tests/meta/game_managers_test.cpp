@@ -13,9 +13,9 @@
 #include "meta/player_data.h"
 #include "meta/save_file_format.h"
 #include "meta/save_system.h"
-#include "platform/app_paths.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 namespace {

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 nlohmann::json RunScene0(const fs::path& data_dir, int frames) {
-  const std::string command = std::string(EMBERFALL_SIM_PATH) + " --scene 0 --frames " + std::to_string(frames) +
-                              " --data-dir " + data_dir.string() + " --dump-state -";
+  const std::string command = std::string(EMBERFALL_SIM_PATH) + " --scene 0 --frames " +
+                              std::to_string(frames) + " --data-dir " + data_dir.string() + " --dump-state -";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];

@@ -15,7 +15,7 @@
 
 #include "meta/save_file_format.h"
 #include "nrbf_builder.h"
-#include "platform/file_store.h"
+#include "platform/io/file_store.h"
 
 namespace emberfall {
 namespace {

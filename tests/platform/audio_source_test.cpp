@@ -1,4 +1,4 @@
-#include "platform/audio_source.h"
+#include "platform/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/app_paths.h"
-#include "platform/audio_system.h"
-#include "platform/data_loader.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall {
 namespace {
@@ -126,9 +126,7 @@ struct TimingCase {
   double time;  // seconds into the clip as heard
 };
 
-void PrintTo(const TimingCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioTiming : public AudioTest, public testing::WithParamInterface<TimingCase> {};
 

@@ -1,7 +1,7 @@
 // The data loader: scene files with templates, references and records, and the one error line
 // (with nothing half-loaded left behind) for each kind of bad file.
 
-#include "platform/data_loader.h"
+#include "platform/data/data_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "probe_behaviour.h"
 
 namespace emberfall {
@@ -162,18 +162,21 @@ TEST_F(DataLoaderTest, VariantBuildsItsBaseThenItsOwnObjectsThenItsChanges) {
   EXPECT_FLOAT_EQ(player->speed, 9) << "the outer file's change wins";
   GameObject* gate = world_.Roots()[1]->FindChild("Gate");
   EXPECT_EQ(value_at_creation, 300) << "changes are made before the creation step";
-  EXPECT_EQ(gate->Get<Probe>()->target.get(), world_.Roots()[2]) << "a change may refer to the variant's objects";
+  EXPECT_EQ(gate->Get<Probe>()->target.get(), world_.Roots()[2])
+      << "a change may refer to the variant's objects";
   EXPECT_EQ(world_.Roots()[2]->Get<Probe>()->target.get(), gate) << "and its objects to the base's";
 }
 
 TEST_F(DataLoaderTest, AnErrorInsideTheBaseNamesTheBaseFileAndLoadsNothing) {
-  const std::string base =
-      data_.Write("scenes/base.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "x"}]}]})");
-  const std::string scene = data_.Write("scenes/v.json", R"({"base": "base.json", "objects": [{"name": "B"}]})");
+  const std::string base = data_.Write(
+      "scenes/base.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "x"}]}]})");
+  const std::string scene =
+      data_.Write("scenes/v.json", R"({"base": "base.json", "objects": [{"name": "B"}]})");
   test::LogCapture log;
   EXPECT_FALSE(loader_.LoadSceneFile(world_, scene));
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.lines()[0].text.rfind(base + ": A: Probe.speed: expected a number", 0), 0u) << log.lines()[0].text;
+  EXPECT_EQ(log.lines()[0].text.rfind(base + ": A: Probe.speed: expected a number", 0), 0u)
+      << log.lines()[0].text;
   EXPECT_TRUE(world_.Roots().empty());
 }
 
@@ -186,9 +189,7 @@ struct BadFile {
   std::vector<const char*> expected;                       // parts of the one error line
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class BadFileTest : public DataLoaderTest, public ::testing::WithParamInterface<BadFile> {};
 

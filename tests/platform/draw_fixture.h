@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/world_setup.h"
-#include "platform/app_paths.h"
-#include "platform/camera.h"
-#include "platform/renderer.h"
-#include "platform/sprite_library.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/io/app_paths.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_library.h"
 #include "probe_behaviour.h"
 
 namespace emberfall::test {

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
-#include "platform/animator.h"
-#include "platform/collider.h"
-#include "platform/data_loader.h"
-#include "platform/follow_camera.h"
-#include "platform/image.h"
-#include "platform/particle_emitter.h"
-#include "platform/sprite_renderer.h"
-#include "platform/trail_renderer.h"
+#include "platform/data/data_loader.h"
+#include "platform/physics/collider.h"
+#include "platform/render/animator.h"
+#include "platform/render/follow_camera.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/ui/image.h"
 
 namespace emberfall {
 namespace {

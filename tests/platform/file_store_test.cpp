@@ -1,4 +1,4 @@
-#include "platform/file_store.h"
+#include "platform/io/file_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

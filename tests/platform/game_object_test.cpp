@@ -1,10 +1,10 @@
 // Scene objects: transforms through a parent chain, re-parenting, child lookups.
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "probe_behaviour.h"
 
 namespace emberfall {

@@ -1,4 +1,4 @@
-#include "platform/input_devices.h"
+#include "platform/input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,7 @@ SDL_Event Key(bool down, SDL_Scancode code, SDL_Keycode sym, bool repeat = false
 }
 
 // A key whose name under a US layout is its scancode's: letters, arrows, Escape, Space...
-SDL_Event Key(bool down, SDL_Scancode code) {
-  return Key(down, code, SDL_GetKeyFromScancode(code));
-}
+SDL_Event Key(bool down, SDL_Scancode code) { return Key(down, code, SDL_GetKeyFromScancode(code)); }
 
 SDL_Event MouseButton(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
   SDL_Event e{};

@@ -1,6 +1,6 @@
 // Vectors, angles and colours shared by the engine and the game.
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // for requests it cannot serve, answers through callbacks within the per-frame budget, and the
 // follower steering a body around an obstacle.
 
-#include "platform/path_grid.h"
+#include "platform/nav/path_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../support/game_world.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
 
 namespace emberfall::test {
 namespace {

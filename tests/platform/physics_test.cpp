@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/body.h"
-#include "platform/collider.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/particle_emitter.h"
-#include "platform/physics_world.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/particle_emitter.h"
 
 namespace emberfall {
 namespace {
@@ -32,9 +32,7 @@ void Note(const Behaviour& b, const char* hook, const Collider* other = nullptr)
   g_log.push_back(line);
 }
 
-size_t Count(const std::string& line) {
-  return std::count(g_log.begin(), g_log.end(), line);
-}
+size_t Count(const std::string& line) { return std::count(g_log.begin(), g_log.end(), line); }
 
 size_t CountPrefix(const std::string& prefix) {
   return std::count_if(g_log.begin(), g_log.end(),
@@ -411,7 +409,8 @@ TEST_F(PhysicsTest, ACrowdWalkedToOnePointStandsSideBySideInsteadOfPilingUp) {
   float closest = 10;
   for (size_t i = 0; i < crowd.size(); ++i)
     for (size_t j = i + 1; j < crowd.size(); ++j)
-      closest = std::min(closest, Distance2D(crowd[i]->transform().position(), crowd[j]->transform().position()));
+      closest =
+          std::min(closest, Distance2D(crowd[i]->transform().position(), crowd[j]->transform().position()));
   EXPECT_GT(closest, 0.8f) << "two walkers of radius 0.5 overlap by more than a fifth of their width";
   for (GameObject* o : crowd)
     EXPECT_NEAR(o->Get<Body>()->position().x, o->transform().position().x, 1e-4f) << "object and body agree";

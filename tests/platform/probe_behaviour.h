@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/log.h"
-#include "platform/record.h"
-#include "platform/type_registry.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
+#include "platform/data/record.h"
 
 namespace emberfall::test {
 

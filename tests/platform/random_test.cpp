@@ -1,6 +1,6 @@
 // The game's generator: range ends, the unit circle and reproducible sequences.
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 namespace {
@@ -18,9 +18,7 @@ struct IntCase {
   bool every_value;  // small ranges: every value must come up
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) {
-  *os << "[" << c.min << ", " << c.max << ")";
-}
+void PrintTo(const IntCase& c, std::ostream* os) { *os << "[" << c.min << ", " << c.max << ")"; }
 
 class IntRangeTest : public ::testing::TestWithParam<IntCase> {};
 
@@ -73,9 +71,7 @@ struct FloatCase {
   float min, max;
 };
 
-void PrintTo(const FloatCase& c, std::ostream* os) {
-  *os << "[" << c.min << ", " << c.max << "]";
-}
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << "[" << c.min << ", " << c.max << "]"; }
 
 class FloatRangeTest : public ::testing::TestWithParam<FloatCase> {};
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
-#include "platform/camera_noise.h"
-#include "platform/line_renderer.h"
-#include "platform/renderer.h"
-#include "platform/sprite_renderer.h"
-#include "platform/text_mesh.h"
-#include "platform/texture_cache.h"
+#include "platform/render/camera_noise.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/render/texture_cache.h"
 
 namespace emberfall {
 namespace {

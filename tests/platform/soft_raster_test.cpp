@@ -1,7 +1,7 @@
 // The software target's rasteriser: where a texture lands (turned, mirrored, clipped), how it
 // blends and tints, triangles, queue order, and the same picture on any number of threads.
 
-#include "platform/soft_raster.h"
+#include "platform/render/soft_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,9 @@ Surface MakeSurface(int w, int h, uint32_t fill) {
   return s;
 }
 
-uint32_t& At(SDL_Surface* s, int x, int y) { return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; }
+uint32_t& At(SDL_Surface* s, int x, int y) {
+  return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+}
 
 constexpr uint32_t kBack = 0xFF000000;
 constexpr Color kWhite{1, 1, 1, 1};
@@ -71,13 +73,14 @@ TEST_P(PlacementTest, CornersLandWhereTheTurnAndMirrorPutThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PlacementTest,
-    ::testing::Values(Placement{"Straight", 0, false, false, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
-                      // Counter-clockwise on screen: the top edge becomes the left edge.
-                      Placement{"QuarterTurn", 90, false, false, 0xFF00FF00, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF},
-                      Placement{"QuarterTurnBack", -90, false, false, 0xFF0000FF, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00},
-                      Placement{"HalfTurn", 180, false, false, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000},
-                      Placement{"MirroredAcross", 0, true, false, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF},
-                      Placement{"MirroredUpDown", 0, false, true, 0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00}),
+    ::testing::Values(
+        Placement{"Straight", 0, false, false, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+        // Counter-clockwise on screen: the top edge becomes the left edge.
+        Placement{"QuarterTurn", 90, false, false, 0xFF00FF00, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF},
+        Placement{"QuarterTurnBack", -90, false, false, 0xFF0000FF, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00},
+        Placement{"HalfTurn", 180, false, false, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000},
+        Placement{"MirroredAcross", 0, true, false, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF},
+        Placement{"MirroredUpDown", 0, false, true, 0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 TEST(SoftRasterTest, AStraightCopyAtItsOwnSizeReproducesTheTexture) {
@@ -122,8 +125,8 @@ TEST_P(BlendTest, MixesTheTexelOverWhatIsThere) {
       const uint32_t got = At(target.get(), x, 0);
       for (int shift : {0, 8, 16, 24})
         EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.expected >> shift) & 255), 1)
-            << std::hex << "got " << got << " expected " << c.expected << std::dec << " at " << x << ", turned "
-            << angle;
+            << std::hex << "got " << got << " expected " << c.expected << std::dec << " at " << x
+            << ", turned " << angle;
     }
   }
 }
@@ -138,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"TintFadesIt", 0xFFFFFFFF, 0xFF000000, Color{1, 1, 1, 0.5f}, 0xFF808080},
                       BlendCase{"TintTimesTexel", 0xFF808080, 0xFF000000, Color{0.5f, 1, 0, 1}, 0xFF408000},
                       BlendCase{"OverAClearTarget", 0x80FF0000, 0x00000000, kWhite, 0x80800000},
-                      BlendCase{"TintedAndHalfClear", 0x80FFFFFF, 0xFF000000, Color{0, 1, 0, 0.5f}, 0xFF004000}),
+                      BlendCase{"TintedAndHalfClear", 0x80FFFFFF, 0xFF000000, Color{0, 1, 0, 0.5f},
+                                0xFF004000}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST(SoftRasterTest, DrawsPartlyOutsideTheTargetAndFarOutsideWithoutTouchingAnythingElse) {
@@ -191,7 +195,8 @@ TEST(SoftRasterTest, TriangleFillsItsInsideWithItsCornersColours) {
 
 TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   Surface tex = MakeSurface(16, 16, 0);
-  for (int i = 0; i < 256; ++i) static_cast<uint32_t*>(tex->pixels)[i] = (static_cast<uint32_t>(i) << 24) | (i * 7919u);
+  for (int i = 0; i < 256; ++i)
+    static_cast<uint32_t*>(tex->pixels)[i] = (static_cast<uint32_t>(i) << 24) | (i * 7919u);
   auto paint = [&](unsigned threads) {
     Surface target = MakeSurface(300, 170, kBack);
     SoftRaster raster(threads);
@@ -200,7 +205,9 @@ TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
       const float x = (i * 37) % 320 - 10.f, y = (i * 53) % 190 - 10.f, size = 5 + i % 30;
       raster.QueueTexture(tex.get(), {0, 0, 16, 16}, {x, y, size, size * 0.7f}, i * 13.f, i % 2, i % 3 == 0,
                           Color{1, 0.5f + (i % 2) * 0.5f, 1, 0.3f + (i % 7) * 0.1f});
-      if (i % 10 == 0) raster.QueueTriangle({{x, y}, {1, 1, 0, 0.5f}}, {{x + 30, y}, {0, 1, 1, 1}}, {{x, y + 25}, {1, 0, 1, 0}});
+      if (i % 10 == 0)
+        raster.QueueTriangle({{x, y}, {1, 1, 0, 0.5f}}, {{x + 30, y}, {0, 1, 1, 1}},
+                             {{x, y + 25}, {1, 0, 1, 0}});
     }
     raster.Flush();
     return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),

@@ -1,4 +1,4 @@
-#include "platform/sound_synth.h"
+#include "platform/audio/sound_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,7 @@ struct LengthCase {
   size_t samples;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class SynthLength : public testing::TestWithParam<LengthCase> {};
 
@@ -87,9 +85,7 @@ struct PeakCase {
   double peak;
 };
 
-void PrintTo(const PeakCase& c, std::ostream* os) {
-  *os << OneLine(c.text);
-}
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << OneLine(c.text); }
 
 class SynthPeak : public testing::TestWithParam<PeakCase> {};
 
@@ -124,9 +120,7 @@ struct PitchCase {
   int crossingsPerSecond;  // two per cycle
 };
 
-void PrintTo(const PitchCase& c, std::ostream* os) {
-  *os << OneLine(c.text);
-}
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << OneLine(c.text); }
 
 class SynthPitch : public testing::TestWithParam<PitchCase> {};
 
@@ -174,9 +168,7 @@ struct ErrorCase {
   const char* words;  // part of the message
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) {
-  *os << OneLine(c.text);
-}
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << OneLine(c.text); }
 
 class SynthError : public testing::TestWithParam<ErrorCase> {};
 

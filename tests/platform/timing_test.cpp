@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "probe_behaviour.h"
 
 namespace emberfall {
@@ -53,9 +53,7 @@ struct StepCase {
   std::vector<int> steps;  // fixed steps expected in each of those frames
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class FixedStepTest : public TimingTest, public ::testing::WithParamInterface<StepCase> {};
 

@@ -7,16 +7,16 @@
 #include <functional>
 
 #include "draw_fixture.h"
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/data_loader.h"
-#include "platform/event_system.h"
-#include "platform/image.h"
-#include "platform/joystick.h"
-#include "platform/slider.h"
-#include "platform/text.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_system.h"
+#include "platform/data/data_loader.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_system.h"
 
 namespace emberfall {
 namespace {

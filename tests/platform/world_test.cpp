@@ -1,7 +1,7 @@
 // The world: the frame order as behaviours see it, destruction, handles, template copies, the
 // tag index and the other lookups, and scene loads with surviving objects.
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_loader.h"
+#include "platform/data/data_loader.h"
 #include "probe_behaviour.h"
 
 namespace emberfall {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "platform/audio_source.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace emberfall {
 namespace {
@@ -19,7 +19,8 @@ class AudioManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterAllTypes();
-    previous_ = SetLogSink([this](LogLevel level, std::string_view text) { lines_.push_back(std::string(text)); });
+    previous_ =
+        SetLogSink([this](LogLevel level, std::string_view text) { lines_.push_back(std::string(text)); });
     EnableTrace("sound");
   }
   void TearDown() override { SetLogSink(previous_); }

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/type_setup.h"
-#include "platform/camera_noise.h"
-#include "platform/follow_camera.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/camera_noise.h"
+#include "platform/render/follow_camera.h"
 
 namespace emberfall {
 namespace {

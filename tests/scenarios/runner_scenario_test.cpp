@@ -30,14 +30,18 @@ int CountLines(const std::string& text, const std::string& suffix) {
   std::string line;
   int n = 0;
   while (std::getline(in, line))
-    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+    if (line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+      ++n;
   return n;
 }
 
-std::string Script(const char* name) { return std::string(EMBERFALL_TEST_DIR) + "/scenarios/scripts/" + name; }
+std::string Script(const char* name) {
+  return std::string(EMBERFALL_TEST_DIR) + "/scenarios/scripts/" + name;
+}
 
 TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
-  const SimRun run = Sim("--scene 2 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
+  const SimRun run =
+      Sim("--scene 2 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
   ASSERT_EQ(run.status, 0);
   const int shots = CountLines(run.out, "info sound ShootSenjataBiru");
   EXPECT_GE(shots, 20);
@@ -46,7 +50,8 @@ TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
 }
 
 TEST(RunnerScenario, ThePlayButtonOfTheMenuStartsTheArena) {
-  const SimRun run = Sim("--scene 0 --seconds 2 --input " + Script("press_play.txt") + " --trace scene --log -");
+  const SimRun run =
+      Sim("--scene 0 --seconds 2 --input " + Script("press_play.txt") + " --trace scene --log -");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(CountLines(run.out, "info scene 0"), 1);
   EXPECT_EQ(CountLines(run.out, "info scene 1"), 1);
@@ -64,7 +69,8 @@ TEST(RunnerScenario, TheCombatSceneDumpShowsThePlayerAndTheRun) {
 }
 
 TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
-  const std::string args = "--scene 2 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
+  const std::string args =
+      "--scene 2 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
   const SimRun a = Sim(args), b = Sim(args);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);

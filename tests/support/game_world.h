@@ -12,10 +12,10 @@
 #include "app/type_setup.h"
 #include "app/world_setup.h"
 #include "combat/weapon.h"
-#include "platform/app_paths.h"
-#include "platform/data_loader.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/io/app_paths.h"
 
 namespace emberfall::test {
 

@@ -1,0 +1,94 @@
+#pragma once
+// The audio layer: the sound device (SDL_mixer), the clips synthesised from data/sounds and the
+// play state of every audio source. Each source owns one mixer channel, so a source never
+// overlaps itself while different sources play together.
+//
+// The play state (playing, position) is kept by the game clock's unscaled time, with or without
+// a device: headless runs and tests see exactly what a player would hear, and a pause (time
+// scale 0) does not stop sounds, as on the device.
+
+#include <SDL2/SDL_mixer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/system.h"
+
+namespace emberfall {
+
+class AudioSource;
+class TypeRegistry;
+
+/// Registers AudioSource (scene files' type "AudioSource").
+void RegisterAudioTypes(TypeRegistry& registry);
+
+/// One clip at one pitch, ready to play.
+struct AudioClipData {
+  /// Mono, 44100 Hz, already resampled for the pitch.
+  std::vector<int16_t> samples;
+  /// How long it plays, in seconds.
+  double seconds = 0;
+  /// The samples in the device's format; null without a device.
+  Mix_Chunk* chunk = nullptr;
+  std::vector<Uint8> device_samples;  // the memory behind `chunk`
+};
+
+class AudioSystem : public System {
+ public:
+  enum class Output {
+    Device,  // the sound device; falls back to Silent (with a warning) when it cannot be opened
+    Silent,  // no device: headless runs and tests
+  };
+
+  explicit AudioSystem(Output output);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  /// True when sounds are heard (a device is open).
+  bool has_device() const { return device_open_; }
+
+  /// Advances every playing source by the frame's unscaled time and ends clips that ran out.
+  void FrameUpdate(World& world, float dt) override;
+
+  /// The clip of that name (data/sounds/<name>.sfx) at a pitch (clamped into 0.1..3),
+  /// synthesised once per name and resampled once per pitch. Null when the clip cannot be made:
+  /// the reason is logged as an error the first time only.
+  const AudioClipData* Clip(const std::string& name, float pitch);
+
+  /// Sources playing now: each is one voice.
+  int voice_count() const;
+  /// Mixer channels handed out to sources so far (free ones are reused).
+  int channel_count() const { return static_cast<int>(channels_.size()); }
+
+ private:
+  friend class AudioSource;
+  class TypeRegistry;
+
+  /// Registers AudioSource (scene files' type "AudioSource").
+  void RegisterAudioTypes(TypeRegistry& registry);
+  void Attach(AudioSource& source);
+  void Detach(AudioSource& source);
+  void Start(AudioSource& source, long frame);
+  void Halt(AudioSource& source);
+  void ApplyVolume(AudioSource& source);
+  bool OpenDevice();
+  void MakeChunk(AudioClipData& clip);
+
+  bool device_open_ = false;
+  int device_frequency_ = 0;
+  Uint16 device_format_ = 0;
+  int device_channels_ = 0;
+  int mixer_channels_ = 0;              // channels allocated in SDL_mixer
+  std::vector<AudioSource*> channels_;  // channel -> source, null when free
+  std::map<std::string, std::vector<int16_t>> synthesised_;
+  std::map<std::pair<std::string, int>, std::unique_ptr<AudioClipData>> clips_;  // (name, pitch in 1/1000)
+  std::set<std::string> failed_;
+};
+
+}  // namespace emberfall

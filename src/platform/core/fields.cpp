@@ -1,0 +1,407 @@
+#include "platform/core/fields.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/game_object.h"
+#include "platform/data/field_io.h"
+#include "platform/data/record.h"
+
+namespace emberfall {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& expected, const json& got) {
+  std::string shown = got.dump();
+  if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+  throw FieldError("expected " + expected + ", got " + shown);
+}
+
+float ReadFloat(const json& v) {
+  if (!v.is_number()) Fail("a number", v);
+  return v.get<float>();
+}
+
+int ReadInt(const json& v) {
+  // Checked as a double first: out of range, the conversion to int would wrap or be undefined.
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) return static_cast<int>(d);
+  }
+  Fail("a whole number", v);
+}
+
+std::string ReadString(const json& v) {
+  if (!v.is_string()) Fail("a string", v);
+  return v.get<std::string>();
+}
+
+Vec3 ReadVec(const json& v, int min_n, int max_n) {
+  if (!v.is_array() || static_cast<int>(v.size()) < min_n || static_cast<int>(v.size()) > max_n)
+    Fail(max_n == 2 ? "[x, y]" : "[x, y] or [x, y, z]", v);
+  Vec3 out(0);
+  for (size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = ReadFloat(v[i]);
+  return out;
+}
+
+Color ReadColor(const json& v) {
+  Color c;
+  if (v.is_string()) {
+    if (!ParseHexColor(v.get<std::string>(), c)) Fail("a colour \"#RRGGBB\" or \"#RRGGBBAA\"", v);
+    return c;
+  }
+  if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+    c = {ReadFloat(v[0]), ReadFloat(v[1]), ReadFloat(v[2]), v.size() == 4 ? ReadFloat(v[3]) : 1.0f};
+    return c;
+  }
+  Fail("a colour \"#RRGGBB\" or [r, g, b, a]", v);
+}
+
+json DumpColor(Color c) { return HexColor(c); }
+
+template <class T>
+T& As(const Field& f) {
+  return *static_cast<T*>(f.ptr);
+}
+
+// Reference values: null, {"ref": "path"} or {"template": "name"}.
+Entity* ReadObjectRef(const json& v, FieldLoadContext& ctx) {
+  if (v.is_null()) return nullptr;
+  if (v.is_object() && v.size() == 1) {
+    if (auto it = v.find("ref"); it != v.end() && it->is_string()) {
+      GameObject* o = ctx.ResolveObject(it->get<std::string>());
+      if (!o) throw FieldError("no object at \"" + it->get<std::string>() + "\"");
+      return o;
+    }
+    if (auto it = v.find("template"); it != v.end() && it->is_string())
+      return ctx.ResolveTemplate(it->get<std::string>());
+  }
+  Fail("null, {\"ref\": PATH} or {\"template\": NAME}", v);
+}
+
+json DumpObject(const GameObject* o) {
+  if (!o) return nullptr;
+  if (o->root().is_template()) return json{{"template", o->root().name()}, {"path", o->Path()}};
+  return json{{"ref", o->Path()}};
+}
+
+// ---- the ops table ----
+
+#define SIMPLE_OPS(NAME, TYPE, LOAD, DUMP)                                                    \
+  const FieldOps NAME = {                                                                     \
+      #TYPE, [](const Field& f, const json& v, FieldLoadContext&) { As<TYPE>(f) = LOAD(v); }, \
+      [](const Field& f) -> json { return DUMP(As<TYPE>(f)); },                               \
+      [](const Field& to, const Field& from, const FieldCopyContext&) { As<TYPE>(to) = As<TYPE>(from); }};
+
+bool ReadBool(const json& v) {
+  if (!v.is_boolean()) Fail("true or false", v);
+  return v.get<bool>();
+}
+json Same(const auto& v) { return v; }
+Vec2 ReadVec2(const json& v) {
+  Vec3 p = ReadVec(v, 2, 2);
+  return {p.x, p.y};
+}
+Vec3 ReadVec3(const json& v) { return ReadVec(v, 2, 3); }
+json DumpVec2(Vec2 v) { return json::array({v.x, v.y}); }
+json DumpVec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+Gradient ReadGradient(const json& v) {
+  if (!v.is_array()) Fail("a list of [time, colour] keys", v);
+  Gradient g;
+  float last = -1;
+  for (const json& key : v) {
+    if (!key.is_array() || key.size() != 2) Fail("a [time, colour] key", key);
+    const float t = ReadFloat(key[0]);
+    if (t < last) throw FieldError("gradient keys must be in time order");
+    last = t;
+    g.keys.emplace_back(t, ReadColor(key[1]));
+  }
+  return g;
+}
+json DumpGradient(const Gradient& g) {
+  json out = json::array();
+  for (auto& [t, c] : g.keys) out.push_back(json::array({t, HexColor(c)}));
+  return out;
+}
+Sprite ReadSprite(const json& v) {
+  if (v.is_null()) return {};
+  return {ReadString(v)};
+}
+AudioClip ReadClip(const json& v) {
+  if (v.is_null()) return {};
+  return {ReadString(v)};
+}
+json DumpSprite(const Sprite& s) { return s.name.empty() ? json(nullptr) : json(s.name); }
+json DumpClip(const AudioClip& s) { return s.name.empty() ? json(nullptr) : json(s.name); }
+template <class T, T (*Read)(const json&)>
+std::vector<T> ReadList(const json& v) {
+  if (!v.is_array()) Fail("a list", v);
+  std::vector<T> out;
+  out.reserve(v.size());
+  for (const json& e : v) out.push_back(Read(e));
+  return out;
+}
+template <class T, json (*Dump)(const T&)>
+json DumpList(const std::vector<T>& list) {
+  json out = json::array();
+  for (const T& e : list) out.push_back(Dump(e));
+  return out;
+}
+json DumpVec2Ref(const Vec2& v) { return DumpVec2(v); }
+json DumpIntRef(const int& v) { return v; }
+json DumpFloatRef(const float& v) { return v; }
+json DumpStringRef(const std::string& v) { return v; }
+
+SIMPLE_OPS(kBool, bool, ReadBool, Same)
+SIMPLE_OPS(kInt, int, ReadInt, Same)
+SIMPLE_OPS(kFloat, float, ReadFloat, Same)
+SIMPLE_OPS(kString, std::string, ReadString, Same)
+SIMPLE_OPS(kVec2, Vec2, ReadVec2, DumpVec2)
+SIMPLE_OPS(kVec3, Vec3, ReadVec3, DumpVec3)
+SIMPLE_OPS(kColor, Color, ReadColor, DumpColor)
+SIMPLE_OPS(kGradient, Gradient, ReadGradient, DumpGradient)
+SIMPLE_OPS(kSprite, Sprite, ReadSprite, DumpSprite)
+SIMPLE_OPS(kClip, AudioClip, ReadClip, DumpClip)
+using IntList = std::vector<int>;
+using FloatList = std::vector<float>;
+using StringList = std::vector<std::string>;
+using SpriteList = std::vector<Sprite>;
+using Vec2List = std::vector<Vec2>;
+constexpr auto ReadIntList = ReadList<int, ReadInt>;
+constexpr auto ReadFloatList = ReadList<float, ReadFloat>;
+constexpr auto ReadStringList = ReadList<std::string, ReadString>;
+constexpr auto ReadSpriteList = ReadList<Sprite, ReadSprite>;
+constexpr auto ReadVec2List = ReadList<Vec2, ReadVec2>;
+constexpr auto DumpIntList = DumpList<int, DumpIntRef>;
+constexpr auto DumpFloatList = DumpList<float, DumpFloatRef>;
+constexpr auto DumpStringList = DumpList<std::string, DumpStringRef>;
+constexpr auto DumpSpriteList = DumpList<Sprite, DumpSprite>;
+constexpr auto DumpVec2List = DumpList<Vec2, DumpVec2Ref>;
+SIMPLE_OPS(kIntList, IntList, ReadIntList, DumpIntList)
+SIMPLE_OPS(kFloatList, FloatList, ReadFloatList, DumpFloatList)
+SIMPLE_OPS(kStringList, StringList, ReadStringList, DumpStringList)
+SIMPLE_OPS(kSpriteList, SpriteList, ReadSpriteList, DumpSpriteList)
+SIMPLE_OPS(kVec2List, Vec2List, ReadVec2List, DumpVec2List)
+#undef SIMPLE_OPS
+
+using ObjectHandle = Handle<GameObject>;
+using ObjectList = std::vector<Handle<GameObject>>;
+
+const FieldOps kObject = {"object",
+                          [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                            As<ObjectHandle>(f) = static_cast<GameObject*>(ReadObjectRef(v, ctx));
+                          },
+                          [](const Field& f) -> json { return DumpObject(As<ObjectHandle>(f).get()); },
+                          [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
+                            As<ObjectHandle>(to) =
+                                static_cast<GameObject*>(ctx.Remap(As<ObjectHandle>(from).get()));
+                          }};
+
+const FieldOps kObjectList = {"object list",
+                              [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                                if (!v.is_array()) Fail("a list of references", v);
+                                ObjectList out;
+                                for (const json& e : v)
+                                  out.emplace_back(static_cast<GameObject*>(ReadObjectRef(e, ctx)));
+                                As<ObjectList>(f) = std::move(out);
+                              },
+                              [](const Field& f) -> json {
+                                json out = json::array();
+                                for (auto& h : As<ObjectList>(f)) out.push_back(DumpObject(h.get()));
+                                return out;
+                              },
+                              [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
+                                ObjectList out;
+                                for (auto& h : As<ObjectList>(from))
+                                  out.emplace_back(static_cast<GameObject*>(ctx.Remap(h.get())));
+                                As<ObjectList>(to) = std::move(out);
+                              }};
+
+// Component references: the value names an object; the field takes its component of the
+// declared type.
+Component* ReadComponentRef(const Field& f, const json& v, FieldLoadContext& ctx) {
+  auto* o = static_cast<GameObject*>(ReadObjectRef(v, ctx));
+  if (!o) return nullptr;
+  for (auto& c : o->components())
+    if (f.ref->cast(c.get())) return static_cast<Component*>(f.ref->cast(c.get()));
+  throw FieldError("\"" + o->Path() + "\" has no component of the type this field needs");
+}
+
+// Lists of references have kinds that start with "list".
+bool IsListKind(const Field& f) { return std::strncmp(f.ops->kind, "list", 4) == 0; }
+
+void LoadRefList(const Field& f, const json& v, FieldLoadContext& ctx, bool record) {
+  auto read_one = [&](const json& e) -> void* {
+    if (!record) return ReadComponentRef(f, e, ctx);
+    if (e.is_null()) return nullptr;
+    Record* r = ctx.ResolveRecord(ReadString(e));
+    void* typed = f.ref->cast(r);
+    if (!typed) throw FieldError("the record \"" + r->name() + "\" is not of the type this field needs");
+    return typed;
+  };
+  if (IsListKind(f)) {
+    if (!v.is_array()) Fail("a list", v);
+    f.ref->resize(f.ptr, v.size());
+    for (size_t i = 0; i < v.size(); ++i) f.ref->set(f.ptr, i, read_one(v[i]));
+  } else {
+    f.ref->set(f.ptr, 0, read_one(v));
+  }
+}
+
+json DumpRefs(const Field& f, bool record) {
+  auto dump_one = [&](size_t i) -> json {
+    void* p = f.ref->get(f.ptr, i);
+    if (!p) return nullptr;
+    if (record) return static_cast<Record*>(p)->name();
+    return DumpObject(&static_cast<Component*>(p)->game_object());
+  };
+  if (!IsListKind(f)) return dump_one(0);
+  json out = json::array();
+  for (size_t i = 0; i < f.ref->size(f.ptr); ++i) out.push_back(dump_one(i));
+  return out;
+}
+
+void CopyRefs(const Field& to, const Field& from, const FieldCopyContext& ctx) {
+  const size_t n = from.ref->size(from.ptr);
+  to.ref->resize(to.ptr, n);
+  for (size_t i = 0; i < n; ++i) to.ref->set(to.ptr, i, ctx.Remap(from.ref->get(from.ptr, i)));
+}
+
+const FieldOps kComponentRef = {
+    "component", [](const Field& f, const json& v, FieldLoadContext& c) { LoadRefList(f, v, c, false); },
+    [](const Field& f) { return DumpRefs(f, false); }, CopyRefs};
+const FieldOps kComponentList = {
+    "list of components",
+    [](const Field& f, const json& v, FieldLoadContext& c) { LoadRefList(f, v, c, false); },
+    [](const Field& f) { return DumpRefs(f, false); }, CopyRefs};
+const FieldOps kRecordRef = {
+    "record", [](const Field& f, const json& v, FieldLoadContext& c) { LoadRefList(f, v, c, true); },
+    [](const Field& f) { return DumpRefs(f, true); }, CopyRefs};
+const FieldOps kRecordList = {
+    "list of records", [](const Field& f, const json& v, FieldLoadContext& c) { LoadRefList(f, v, c, true); },
+    [](const Field& f) { return DumpRefs(f, true); }, CopyRefs};
+
+// Choices: one of the declared names.
+const FieldOps kChoice = {"choice",
+                          [](const Field& f, const json& v, FieldLoadContext&) {
+                            const ChoiceAccess& c = *f.choice;
+                            if (v.is_string())
+                              for (int i = 0; i < c.count; ++i)
+                                if (v.get<std::string>() == c.names[i]) return c.set(f.ptr, i);
+                            std::string expected = "one of";
+                            for (int i = 0; i < c.count; ++i)
+                              expected += std::string(i ? ", \"" : " \"") + c.names[i] + "\"";
+                            Fail(expected, v);
+                          },
+                          [](const Field& f) -> json {
+                            const int i = f.choice->get(f.ptr);
+                            return i >= 0 && i < f.choice->count ? json(f.choice->names[i]) : json(i);
+                          },
+                          [](const Field& to, const Field& from, const FieldCopyContext&) {
+                            to.choice->set(to.ptr, from.choice->get(from.ptr));
+                          }};
+
+// Struct lists: a JSON list of objects, each with the struct's own fields.
+const FieldOps kStructList = {
+    "struct list",
+    [](const Field& f, const json& v, FieldLoadContext& ctx) {
+      if (!v.is_array()) Fail("a list of objects", v);
+      f.list->resize(f.ptr, v.size());
+      FieldList inner;
+      for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_object()) Fail("an object", v[i]);
+        inner.Clear();
+        f.list->visit(f.ptr, i, inner);
+        for (auto& [key, value] : v[i].items()) {
+          const Field* g = inner.Find(key);
+          if (!g) throw FieldError("entry " + std::to_string(i) + " has an unknown field \"" + key + "\"");
+          try {
+            LoadField(*g, value, ctx);
+          } catch (const FieldError& e) {
+            throw FieldError("entry " + std::to_string(i) + ", " + key + ": " + e.what());
+          }
+        }
+      }
+    },
+    [](const Field& f) -> json {
+      json out = json::array();
+      FieldList inner;
+      for (size_t i = 0; i < f.list->size(f.ptr); ++i) {
+        inner.Clear();
+        f.list->visit(f.ptr, i, inner);
+        json entry = json::object();
+        for (const Field& g : inner.fields()) entry[g.name] = DumpField(g);
+        out.push_back(std::move(entry));
+      }
+      return out;
+    },
+    [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
+      const size_t n = from.list->size(from.ptr);
+      to.list->resize(to.ptr, n);
+      FieldList a, b;
+      for (size_t i = 0; i < n; ++i) {
+        a.Clear();
+        b.Clear();
+        to.list->visit(to.ptr, i, a);
+        from.list->visit(from.ptr, i, b);
+        CopyFields(a, b, ctx);
+      }
+    }};
+
+}  // namespace
+
+void FieldList::Add(const char* n, bool& v) { fields_.push_back({n, &kBool, &v}); }
+void FieldList::Add(const char* n, int& v) { fields_.push_back({n, &kInt, &v}); }
+void FieldList::Add(const char* n, float& v) { fields_.push_back({n, &kFloat, &v}); }
+void FieldList::Add(const char* n, std::string& v) { fields_.push_back({n, &kString, &v}); }
+void FieldList::Add(const char* n, Vec2& v) { fields_.push_back({n, &kVec2, &v}); }
+void FieldList::Add(const char* n, Vec3& v) { fields_.push_back({n, &kVec3, &v}); }
+void FieldList::Add(const char* n, Color& v) { fields_.push_back({n, &kColor, &v}); }
+void FieldList::Add(const char* n, Gradient& v) { fields_.push_back({n, &kGradient, &v}); }
+void FieldList::Add(const char* n, Sprite& v) { fields_.push_back({n, &kSprite, &v}); }
+void FieldList::Add(const char* n, AudioClip& v) { fields_.push_back({n, &kClip, &v}); }
+void FieldList::Add(const char* n, std::vector<int>& v) { fields_.push_back({n, &kIntList, &v}); }
+void FieldList::Add(const char* n, std::vector<float>& v) { fields_.push_back({n, &kFloatList, &v}); }
+void FieldList::Add(const char* n, std::vector<std::string>& v) { fields_.push_back({n, &kStringList, &v}); }
+void FieldList::Add(const char* n, std::vector<Sprite>& v) { fields_.push_back({n, &kSpriteList, &v}); }
+void FieldList::Add(const char* n, std::vector<Vec2>& v) { fields_.push_back({n, &kVec2List, &v}); }
+void FieldList::Add(const char* n, Handle<GameObject>& v) { fields_.push_back({n, &kObject, &v}); }
+void FieldList::Add(const char* n, std::vector<Handle<GameObject>>& v) {
+  fields_.push_back({n, &kObjectList, &v});
+}
+
+void FieldList::AddRef(const char* n, void* field, const RefAccess* access, bool list, bool record) {
+  const FieldOps* ops =
+      record ? (list ? &kRecordList : &kRecordRef) : (list ? &kComponentList : &kComponentRef);
+  fields_.push_back({n, ops, field, access});
+}
+
+void FieldList::AddStructList(const char* n, void* list, const StructListAccess* access) {
+  fields_.push_back({n, &kStructList, list, nullptr, access});
+}
+
+void FieldList::AddChoiceField(const char* n, void* field, const ChoiceAccess* access) {
+  fields_.push_back({n, &kChoice, field, nullptr, nullptr, access});
+}
+
+const Field* FieldList::Find(std::string_view name) const {
+  for (const Field& f : fields_)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+void LoadField(const Field& field, const json& value, FieldLoadContext& ctx) {
+  field.ops->load(field, value, ctx);
+}
+
+json DumpField(const Field& field) { return field.ops->dump(field); }
+
+void CopyFields(const FieldList& to, const FieldList& from, const FieldCopyContext& ctx) {
+  const auto& a = to.fields();
+  const auto& b = from.fields();
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) a[i].ops->copy(a[i], b[i], ctx);
+}
+
+}  // namespace emberfall

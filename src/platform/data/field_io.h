@@ -1,0 +1,54 @@
+#pragma once
+// Reading, writing and copying declared fields (engine-internal: the loader, spawning and the
+// state dump use it).
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/fields.h"
+
+namespace emberfall {
+
+/// A field value that does not fit its declaration; the loader adds file and object.
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// What loading a reference needs from the loader.
+class FieldLoadContext {
+ public:
+  virtual ~FieldLoadContext() = default;
+  /// The object at a path of the file being loaded; nullptr when there is none.
+  virtual GameObject* ResolveObject(std::string_view path) = 0;
+  /// A template by name, loaded on first use; throws FieldError when it cannot be loaded.
+  virtual GameObject* ResolveTemplate(std::string_view name) = 0;
+  /// A record by name, loaded on first use; throws FieldError when it cannot be loaded.
+  virtual Record* ResolveRecord(std::string_view name) = 0;
+};
+
+/// Maps the objects and components of a copied tree to their copies.
+struct FieldCopyContext {
+  std::unordered_map<const void*, void*> map;
+  void* Remap(void* p) const {
+    auto it = map.find(p);
+    return it == map.end() ? p : it->second;
+  }
+};
+
+struct FieldOps {
+  const char* kind;
+  void (*load)(const Field& f, const nlohmann::json& value, FieldLoadContext& ctx);
+  nlohmann::json (*dump)(const Field& f);
+  void (*copy)(const Field& to, const Field& from, const FieldCopyContext& ctx);
+};
+
+/// Sets one field from its authored JSON value; throws FieldError naming what is wrong.
+void LoadField(const Field& field, const nlohmann::json& value, FieldLoadContext& ctx);
+/// The field's value as JSON (references as object paths, records and assets by name).
+nlohmann::json DumpField(const Field& field);
+/// Copies every field of `from` into the same-typed list `to`.
+void CopyFields(const FieldList& to, const FieldList& from, const FieldCopyContext& ctx);
+
+}  // namespace emberfall

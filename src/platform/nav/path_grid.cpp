@@ -1,0 +1,315 @@
+#include "platform/nav/path_grid.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+#include "platform/core/game_object.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+
+namespace emberfall {
+
+void RegisterPathTypes(TypeRegistry& registry) {
+  registry.Register<PathGrid>("PathGrid");
+  registry.Register<PathRequester>("PathRequester");
+  registry.Register<PathFollower>("PathFollower");
+}
+
+void PathGrid::Fields(FieldList& f) {
+  f.Add("width", width);
+  f.Add("height", height);
+  f.Add("cellSize", cellSize);
+  f.Add("searchesPerFrame", searchesPerFrame);
+  f.Add("refreshInterval", refreshInterval);
+}
+
+// ---- requester ----
+
+void PathRequester::StartPath(Vec2 from, Vec2 to, PathCallback done) {
+  PathService* service = PathService::Of(world());
+  if (!service) {
+    // Nothing can serve it: the answer is an error, still delivered once.
+    if (done) done(Path{true, {}});
+    return;
+  }
+  if (pending_) service->Cancel(ticket_);
+  pending_ = true;
+  Handle<PathRequester> self(this);
+  ticket_ = service->Submit(from, to, [self, done = std::move(done)](const Path& p) {
+    PathRequester* r = self.get();
+    if (!r) return;                                    // gone while waiting: nobody to tell
+    if (r->game_object().destroy_requested()) return;  // dying objects take no callbacks
+    r->pending_ = false;
+    if (done) done(p);
+  });
+}
+
+void PathRequester::OnDetach() {
+  if (!pending_) return;
+  if (PathService* service = PathService::Of(world())) service->Cancel(ticket_);
+  pending_ = false;
+}
+
+// ---- follower ----
+
+void PathFollower::Fields(FieldList& f) {
+  f.Add("destination", destination);
+  f.Add("destinationTag", destinationTag);
+  f.Add("maxSpeed", maxSpeed);
+  f.Add("repathInterval", repathInterval);
+  f.Add("reachDistance", reachDistance);
+  f.Add("stopDistance", stopDistance);
+}
+
+void PathFollower::OnAttach() {
+  if (PathService* service = PathService::Of(world())) service->AddFollower(this);
+}
+
+void PathFollower::OnDetach() {
+  if (PathService* service = PathService::Of(world())) {
+    if (pending_) service->Cancel(ticket_);
+    service->RemoveFollower(this);
+  }
+  pending_ = false;
+}
+
+// ---- service ----
+
+PathService* PathService::Of(World& world) { return world.system<PathService>(); }
+
+void PathService::RemoveFollower(PathFollower* f) {
+  followers_.erase(std::remove(followers_.begin(), followers_.end(), f), followers_.end());
+}
+
+uint64_t PathService::Submit(Vec2 from, Vec2 to, PathCallback done) {
+  const uint64_t ticket = next_ticket_++;
+  queue_.push_back({ticket, from, to, std::move(done)});
+  return ticket;
+}
+
+void PathService::Cancel(uint64_t ticket) {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it)
+    if (it->ticket == ticket) {
+      queue_.erase(it);
+      return;
+    }
+}
+
+void PathService::OnSceneUnload(World&) {
+  queue_.clear();
+  built_ = false;
+}
+
+void PathService::FixedStep(World& world, float dt) {
+  const double now = world.clock().time;
+  // Copied: a follower's answer never arrives here, but bodies may be torn down on the way.
+  const std::vector<PathFollower*> followers = followers_;
+  for (PathFollower* f : followers) {
+    GameObject& object = f->game_object();
+    if (!object.active_in_hierarchy()) continue;
+    Body* body = object.Get<Body>();
+    const Vec2 at = body ? body->position() : ToVec2(object.transform().position());
+
+    if (!f->destination && !f->destinationTag.empty()) f->destination = world.FindWithTag(f->destinationTag);
+    GameObject* goal = f->destination.get();
+    if (goal && !f->pending_ && now >= f->next_request_) {
+      f->next_request_ = now + std::max(f->repathInterval, 0.0f);
+      f->pending_ = true;
+      Handle<PathFollower> self(f);
+      f->ticket_ = Submit(at, ToVec2(goal->transform().position()), [self](const Path& p) {
+        PathFollower* follower = self.get();
+        if (!follower || follower->game_object().destroy_requested()) return;
+        follower->pending_ = false;
+        if (p.error) return;  // keep what it had
+        follower->path_ = p.waypoints;
+        // The first waypoint is the centre of the cell it stands in: steer on from the next.
+        follower->current_ = follower->path_.size() > 1 ? 1 : 0;
+      });
+    }
+
+    // Past every waypoint within reach; the last one is the goal and is kept.
+    Vec2 velocity{0, 0};
+    if (f->maxSpeed > 0 && f->current_ < f->path_.size()) {
+      while (f->current_ + 1 < f->path_.size() && glm::length(f->path_[f->current_] - at) < f->reachDistance)
+        ++f->current_;
+      const Vec2 to = f->path_[f->current_] - at;
+      const float d = glm::length(to);
+      const bool last = f->current_ + 1 == f->path_.size();
+      if (glm::length(f->path_.back() - at) < std::max(f->stopDistance, f->reachDistance) ||
+          (last && d < f->reachDistance)) {
+        f->current_ = f->path_.size();  // arrived
+      } else if (d > 0) {
+        // Never overshoot the waypoint within one step.
+        const float speed = std::min(f->maxSpeed, d / std::max(dt, 1e-6f));
+        velocity = to / d * speed;
+      }
+    }
+    if (body) {
+      body->set_velocity(velocity);
+    } else if (velocity != Vec2{0, 0}) {
+      const Vec2 next = at + velocity * dt;
+      object.transform().set_position({next.x, next.y, object.transform().position().z});
+    }
+  }
+}
+
+void PathService::FrameUpdate(World& world, float) {
+  if (queue_.empty()) return;
+  const PathGrid* grid = world.FindFirst<PathGrid>();
+  const int budget = grid ? std::max(grid->searchesPerFrame, 1) : static_cast<int>(queue_.size());
+  // Only what was queued before this update is served now: answers that ask again wait a frame.
+  const size_t n = std::min(queue_.size(), static_cast<size_t>(budget));
+  for (size_t i = 0; i < n && !queue_.empty(); ++i) {
+    Request r = std::move(queue_.front());
+    queue_.pop_front();
+    const Path p = FindPath(world, r.from, r.to);
+    if (r.done) r.done(p);
+  }
+}
+
+bool PathService::EnsureGrid(World& world) {
+  const PathGrid* grid = world.FindFirst<PathGrid>();
+  if (!grid || grid->width <= 0 || grid->height <= 0 || !(grid->cellSize > 0)) return false;
+  if (built_ && grid->refreshInterval > 0 && world.clock().time - built_at_ >= grid->refreshInterval)
+    built_ = false;
+  if (!built_) Build(world, *grid);
+  return true;
+}
+
+void PathService::Build(World& world, const PathGrid& grid) {
+  w_ = grid.width;
+  h_ = grid.height;
+  cell_ = grid.cellSize;
+  const Vec2 centre = ToVec2(grid.game_object().transform().position());
+  corner_ = centre - Vec2{w_ * cell_, h_ * cell_} * 0.5f;
+  blocked_.assign(static_cast<size_t>(w_) * h_, 0);
+  cost_.assign(blocked_.size(), 0);
+  came_from_.assign(blocked_.size(), -1);
+  seen_.assign(blocked_.size(), 0);
+  search_id_ = 0;
+  built_ = true;
+  built_at_ = world.clock().time;
+
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  if (!physics) return;
+  b2World& b2 = physics->b2world();
+  // A cell is blocked by a shape that overlaps its inside; one that only touches its edge (a
+  // wall flush with the grid lines) leaves the neighbour free. The inset is wider than the skin
+  // Box2D keeps around polygons (0.01 units each).
+  const float inset = std::max(cell_ * 0.05f, 0.03f);
+  b2PolygonShape box;
+  box.SetAsBox(cell_ * 0.5f - inset, cell_ * 0.5f - inset);
+  struct Query : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      if (!f->IsSensor() && f->GetBody()->GetType() == b2_staticBody && f->GetBody()->IsEnabled())
+        found.push_back(f);
+      return true;
+    }
+  };
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      const int cell = y * w_ + x;
+      const Vec2 c = CentreOf(cell);
+      b2AABB aabb;
+      aabb.lowerBound = {c.x - cell_ * 0.5f + inset, c.y - cell_ * 0.5f + inset};
+      aabb.upperBound = {c.x + cell_ * 0.5f - inset, c.y + cell_ * 0.5f - inset};
+      Query q;
+      b2.QueryAABB(&q, aabb);
+      b2Transform at;
+      at.Set({c.x, c.y}, 0);
+      for (b2Fixture* f : q.found) {
+        const b2Shape* shape = f->GetShape();
+        bool hit = false;
+        for (int child = 0; child < shape->GetChildCount() && !hit; ++child)
+          hit = b2TestOverlap(&box, 0, shape, child, at, f->GetBody()->GetTransform());
+        if (hit) {
+          blocked_[cell] = 1;
+          break;
+        }
+      }
+    }
+}
+
+int PathService::CellOf(Vec2 p) const {
+  const Vec2 local = (p - corner_) / cell_;
+  const int x = static_cast<int>(std::floor(local.x));
+  const int y = static_cast<int>(std::floor(local.y));
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return -1;
+  return y * w_ + x;
+}
+
+Vec2 PathService::CentreOf(int cell) const {
+  const int x = cell % w_, y = cell / w_;
+  return corner_ + Vec2{(x + 0.5f) * cell_, (y + 0.5f) * cell_};
+}
+
+bool PathService::IsBlocked(World& world, Vec2 point) {
+  if (!EnsureGrid(world)) return true;
+  const int cell = CellOf(point);
+  return cell < 0 || blocked_[cell];
+}
+
+Path PathService::FindPath(World& world, Vec2 from, Vec2 to) {
+  Path error{true, {}};
+  if (!EnsureGrid(world)) return error;
+  const int start = CellOf(from), goal = CellOf(to);
+  if (start < 0 || goal < 0 || blocked_[start] || blocked_[goal]) return error;
+
+  if (++search_id_ == 0) {  // wrapped: forget every stamp
+    std::fill(seen_.begin(), seen_.end(), 0);
+    search_id_ = 1;
+  }
+  const int gx = goal % w_, gy = goal / w_;
+  auto heuristic = [&](int cell) {  // octile distance in cells: exact on an open grid
+    const int dx = std::abs(cell % w_ - gx), dy = std::abs(cell / w_ - gy);
+    return static_cast<float>(std::max(dx, dy)) + 0.41421356f * std::min(dx, dy);
+  };
+  using Entry = std::pair<float, int>;  // (cost so far + estimate, cell)
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  seen_[start] = search_id_;
+  cost_[start] = 0;
+  came_from_[start] = -1;
+  open.push({heuristic(start), start});
+  static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  bool found = false;
+  while (!open.empty()) {
+    const auto [f, cell] = open.top();
+    open.pop();
+    if (cell == goal) {
+      found = true;
+      break;
+    }
+    if (f > cost_[cell] + heuristic(cell) + 1e-4f) continue;  // an outdated entry
+    const int cx = cell % w_, cy = cell / w_;
+    for (int k = 0; k < 8; ++k) {
+      const int nx = cx + kDx[k], ny = cy + kDy[k];
+      if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+      const int next = ny * w_ + nx;
+      if (blocked_[next]) continue;
+      // No corner cutting: a diagonal needs both cells beside it free.
+      if (k >= 4 && (blocked_[cy * w_ + nx] || blocked_[ny * w_ + cx])) continue;
+      const float g = cost_[cell] + (k >= 4 ? 1.41421356f : 1.0f);
+      if (seen_[next] == search_id_ && g >= cost_[next]) continue;
+      seen_[next] = search_id_;
+      cost_[next] = g;
+      came_from_[next] = cell;
+      open.push({g + heuristic(next), next});
+    }
+  }
+  if (!found) return error;
+  Path path;
+  for (int c = goal; c >= 0; c = came_from_[c]) path.waypoints.push_back(CentreOf(c));
+  std::reverse(path.waypoints.begin(), path.waypoints.end());
+  path.waypoints.back() = to;
+  return path;
+}
+
+}  // namespace emberfall

@@ -1,0 +1,215 @@
+#include "platform/physics/body.h"
+
+#include <box2d/box2d.h>
+
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+
+namespace emberfall {
+namespace {
+
+constexpr const char* kBodyTypeNames[] = {"dynamic", "kinematic", "static"};
+
+b2BodyType ToBox2D(BodyType type) {
+  switch (type) {
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
+  }
+}
+
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+}  // namespace
+
+void Body::Fields(FieldList& f) {
+  f.AddChoice("bodyType", type_, kBodyTypeNames);
+  f.Add("mass", mass_);
+  f.Add("linearDrag", linear_drag_);
+  f.Add("angularDrag", angular_drag_);
+  f.Add("gravityScale", gravity_scale_);
+  f.Add("fixedRotation", fixed_rotation_);
+}
+
+void Body::OnAttach() {
+  physics_ = PhysicsWorld::Of(world());
+  if (!physics_) return;
+  GameObject& o = game_object();
+  const Transform& t = o.transform();
+  b2BodyDef def;
+  def.type = ToBox2D(type_);
+  def.position = ToB2(ToVec2(t.position()));
+  def.angle = ZDegrees(t.rotation()) * kDegToRad;
+  def.linearDamping = linear_drag_;
+  def.angularDamping = angular_drag_;
+  def.gravityScale = gravity_scale_;
+  def.fixedRotation = fixed_rotation_;
+  def.allowSleep = false;
+  def.enabled = o.active_in_hierarchy() && !o.destroy_requested();
+  def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  body_ = physics_->b2world().CreateBody(&def);
+  physics_->Link(body_, o, link_);
+  RefreshMass();
+  AdoptColliders(o);
+}
+
+void Body::OnDetach() {
+  if (!body_) return;
+  ReleaseColliders(game_object());
+  physics_->CancelMove(*this);
+  physics_->Unlink(link_);
+  physics_->b2world().DestroyBody(body_);
+  body_ = nullptr;
+}
+
+void Body::OnActiveChanged(bool active) {
+  if (!body_) return;
+  active = active && !game_object().destroy_requested();
+  if (active == body_->IsEnabled()) return;
+  if (active) physics_->Resync(link_);  // it may have been moved while it was inactive
+  body_->SetEnabled(active);
+}
+
+void Body::AdoptColliders(GameObject& object) {
+  for (auto& c : object.components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->physics_) {
+      collider->DestroyFixture();
+      collider->LoseBody();
+    }
+  for (GameObject* child : object.children())
+    if (!child->Get<Body>()) AdoptColliders(*child);
+}
+
+void Body::ReleaseColliders(GameObject& object) {
+  for (auto& c : object.components())
+    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->body_ == this) {
+      collider->DestroyFixture();
+      collider->LoseBody();
+    }
+  for (GameObject* child : object.children())
+    if (!child->Get<Body>()) ReleaseColliders(*child);
+}
+
+void Body::RefreshMass() {
+  b2Body* b = body_;
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  // Fixtures have density 1: their mass data gives the centre and the inertia's shape, scaled
+  // here to the authored mass.
+  b->ResetMassData();
+  b2MassData data;
+  b->GetMassData(&data);
+  const float mass = mass_ > 0 ? mass_ : 1;
+  if (data.mass > 0) {
+    data.I *= mass / data.mass;
+  } else {
+    data.center.SetZero();
+    data.I = 0;
+  }
+  data.mass = mass;
+  b->SetMassData(&data);
+}
+
+void Body::set_body_type(BodyType type) {
+  type_ = type;
+  if (!body_) return;
+  body_->SetType(ToBox2D(type));
+  RefreshMass();
+}
+
+void Body::set_mass(float mass) {
+  mass_ = mass;
+  RefreshMass();
+}
+
+void Body::set_linear_drag(float drag) {
+  linear_drag_ = drag;
+  if (body_) body_->SetLinearDamping(drag);
+}
+
+void Body::set_angular_drag(float drag) {
+  angular_drag_ = drag;
+  if (body_) body_->SetAngularDamping(drag);
+}
+
+void Body::set_gravity_scale(float scale) {
+  gravity_scale_ = scale;
+  if (body_) body_->SetGravityScale(scale);
+}
+
+void Body::set_fixed_rotation(bool fixed) {
+  fixed_rotation_ = fixed;
+  if (!body_) return;
+  body_->SetFixedRotation(fixed);
+  RefreshMass();
+}
+
+Vec2 Body::position() const {
+  return body_ ? FromB2(body_->GetPosition()) : ToVec2(game_object().transform().position());
+}
+
+void Body::SetPosition(Vec2 position) {
+  if (!body_) {
+    Transform& t = game_object().transform();
+    t.set_position({position.x, position.y, t.position().z});
+    return;
+  }
+  body_->SetTransform(ToB2(position), body_->GetAngle());
+  physics_->Teleported(link_);
+}
+
+float Body::rotation() const {
+  return body_ ? body_->GetAngle() * kRadToDeg : ZDegrees(game_object().transform().rotation());
+}
+
+void Body::SetRotation(float degrees) {
+  if (!body_) {
+    Transform& t = game_object().transform();
+    t.set_rotation(RotationZ(degrees - ZDegrees(t.rotation())) * t.rotation());
+    return;
+  }
+  body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
+  physics_->Turned(link_);
+}
+
+Vec2 Body::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : Vec2(0); }
+
+void Body::set_velocity(Vec2 velocity) {
+  if (body_) body_->SetLinearVelocity(ToB2(velocity));
+}
+
+float Body::angular_velocity() const { return body_ ? body_->GetAngularVelocity() * kRadToDeg : 0; }
+
+void Body::set_angular_velocity(float degrees_per_second) {
+  if (body_) body_->SetAngularVelocity(degrees_per_second * kDegToRad);
+}
+
+void Body::MoveTo(Vec2 position) {
+  if (!body_ || type_ == BodyType::Static) {
+    SetPosition(position);
+    return;
+  }
+  move_target_ = position;
+  physics_->RequestMove(*this);
+}
+
+void Body::AddImpulse(Vec2 impulse) {
+  if (body_) body_->ApplyLinearImpulseToCenter(ToB2(impulse), true);
+}
+
+void Body::AddRelativeImpulse(Vec2 impulse) {
+  if (body_) body_->ApplyLinearImpulseToCenter(body_->GetWorldVector(ToB2(impulse)), true);
+}
+
+void Body::AddForce(Vec2 force) {
+  if (body_) body_->ApplyForceToCenter(ToB2(force), true);
+}
+
+void Body::AddRelativeForce(Vec2 force) {
+  if (body_) body_->ApplyForceToCenter(body_->GetWorldVector(ToB2(force)), true);
+}
+
+}  // namespace emberfall

@@ -1,0 +1,655 @@
+#include "platform/physics/physics_world.h"
+
+#include <box2d/b2_time_of_impact.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collider.h"
+
+namespace emberfall {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+// A dynamic body's object moved by game code at most this far since the last step walks there
+// (swept, stopped by solids); farther is a jump, placed at once. Box2D moves a body at most 2
+// units a step.
+constexpr float kWalkReach = 1.9f;
+constexpr int kPositionIterations = 3;
+/// The length of a ray cast without a maximum distance.
+constexpr float kUnboundedRay = 100000.0f;
+
+Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+uint32_t ChainVersion(const GameObject& object) {
+  uint32_t v = 0;
+  for (const GameObject* at = &object; at; at = at->parent()) v += at->transform().version();
+  return v;
+}
+
+/// The kinds of contact callback, in the order they are dispatched after a step.
+enum Kind {
+  kTriggerEnter,
+  kTriggerStay,
+  kTriggerExit,
+  kCollisionEnter,
+  kCollisionStay,
+  kCollisionExit,
+  kKinds
+};
+
+constexpr unsigned kKindHook[kKinds] = {kHookTriggerEnter,   kHookTriggerStay,   kHookTriggerExit,
+                                        kHookCollisionEnter, kHookCollisionStay, kHookCollisionExit};
+
+void Call(Behaviour& b, Kind kind, Collider& other) {
+  switch (kind) {
+    case kTriggerEnter:
+      b.OnTriggerEnter(other);
+      break;
+    case kTriggerStay:
+      b.OnTriggerStay(other);
+      break;
+    case kTriggerExit:
+      b.OnTriggerExit(other);
+      break;
+    case kCollisionEnter:
+      b.OnCollisionEnter(other);
+      break;
+    case kCollisionStay:
+      b.OnCollisionStay(other);
+      break;
+    default:
+      b.OnCollisionExit(other);
+      break;
+  }
+}
+
+/// Closest fixture along a ray, skipping triggers (when asked) and masked layers.
+class ClosestRay : public b2RayCastCallback {
+ public:
+  ClosestRay(bool hit_triggers, uint32_t mask) : hit_triggers_(hit_triggers), mask_(mask) {}
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    if (f->IsSensor() && !hit_triggers_) return -1;
+    Collider* c = ColliderOf(f);
+    if (!(mask_ & (1u << c->game_object().layer()))) return -1;
+    hit = c;
+    hit_normal = normal;
+    hit_fraction = fraction;
+    return fraction;
+  }
+  Collider* hit = nullptr;
+  b2Vec2 hit_normal{0, 0};
+  float hit_fraction = 1;
+
+ private:
+  bool hit_triggers_;
+  uint32_t mask_;
+};
+
+/// A Box2D body and the scene object whose transform it follows: a Body's, or the static body of
+/// a collider that has none to ride. Kept densely, since every step walks them twice.
+struct BodyLink {
+  b2Body* body;
+  GameObject* object;
+  int* slot;  // where the owner keeps this link's index
+  /// Sum of the transform versions from the object up to its root at the last sync: any change of
+  /// the object's or a parent's transform by game code changes it.
+  uint32_t chain_version = 0;
+  /// The body's pose at the last sync or write-back.
+  Vec2 position{0, 0};
+  float angle = 0;  // radians
+  /// The object was walked ahead of the body, which sweeps after it in this step.
+  bool walking = false;
+
+  void MarkSynced() { chain_version = ChainVersion(*object); }
+
+  /// The object goes where the body is, where that changed (the caller marks it synced).
+  void WriteBack() {
+    const b2Vec2 p = body->GetPosition();
+    const float a = body->GetAngle();
+    const bool moved = p.x != position.x || p.y != position.y || walking;
+    walking = false;
+    const bool turned = a != angle;
+    if (!moved && !turned) return;
+    Transform& t = object->transform();
+    // Roots (most bodies) set their local values directly; a turn keeps any other axes' rotation.
+    const bool root = !object->parent();
+    if (moved) {
+      if (root)
+        t.set_local_position({p.x, p.y, t.local_position().z});
+      else
+        t.set_position({p.x, p.y, t.position().z});
+    }
+    if (turned) {
+      const Quat turn = RotationZ((a - angle) * kRadToDeg);
+      if (root)
+        t.set_local_rotation(turn * t.local_rotation());
+      else
+        t.set_rotation(turn * t.rotation());
+    }
+    position = {p.x, p.y};
+    angle = a;
+  }
+
+  /// The body goes where the object is.
+  void ReadObject() {
+    const Transform& t = object->transform();
+    position = ToVec2(t.position());
+    angle = ZDegrees(t.rotation()) * kDegToRad;
+    body->SetTransform(b2Vec2(position.x, position.y), angle);
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback {
+  /// A contact that began or ended during the step.
+  struct Event {
+    Collider* a;
+    Collider* b;
+    bool begin;
+    bool trigger;
+    bool dropped = false;
+  };
+  struct Pair {
+    Collider* a;
+    Collider* b;
+  };
+  /// A body moved by MoveTo in this step.
+  struct Move {
+    Body* body;
+    b2Transform start;
+    float drag;
+    b2Vec2 velocity;  // after the step
+    bool walk;        // a short walk of game code, not a MoveTo
+  };
+
+  b2World world{b2Vec2(0, 0)};
+  bool stepping = false;
+  uint32_t matrix[32];
+  std::unordered_map<std::string, int> layer_names;
+
+  std::vector<BodyLink> links;
+  std::vector<Collider*> pending;
+  std::vector<Body*> move_requests;
+  std::vector<Body*> walks;  // dynamic bodies whose objects game code walked since the last step
+  // Buffers reused from step to step.
+  std::vector<Move> moves;
+  std::vector<Event> events;
+  std::vector<uint32_t> order;
+  std::vector<Pair> pairs[kKinds];
+  // The fixture being swept by CrossedTriggers, and its pose at the end of the step.
+  b2Fixture* sweeping = nullptr;
+  b2Sweep sweep;
+  b2Transform sweep_end;
+
+  Impl() {
+    std::fill(std::begin(matrix), std::end(matrix), 0xffffffffu);
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    world.SetAllowSleeping(false);
+  }
+
+  // ---- Box2D callbacks (during the step, with the world locked: record only) ----
+
+  void BeginContact(b2Contact* c) override { Record(c, true); }
+  void EndContact(b2Contact* c) override {
+    // Outside the step a contact ends because a collider was disabled, deactivated or destroyed:
+    // that ends it silently.
+    if (stepping) Record(c, false);
+  }
+  void Record(b2Contact* c, bool begin) {
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    events.push_back({ColliderOf(fa), ColliderOf(fb), begin, fa->IsSensor() || fb->IsSensor()});
+  }
+
+  /// Contacts that exist already are filtered again at the next step, and pairs that may meet now
+  /// are found at once (Box2D would find them only as the next step ends).
+  void RefilterAll() {
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    // The manager is the world's own (not const); finding pairs outside a step calls nothing back.
+    const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+  }
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    return matrix[ColliderOf(a)->game_object().layer()] & (1u << ColliderOf(b)->game_object().layer());
+  }
+
+  // ---- after the step ----
+
+  /// A pair may begin and end (or end and begin again) within one step; keep what its game-side
+  /// story needs: an entry if it was apart before, an exit if it is apart after.
+  void NetEvents() {
+    bool begins = false, ends = false;
+    for (const Event& e : events) (e.begin ? begins : ends) = true;
+    if (!begins || !ends) return;
+    order.resize(events.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto key = [&](uint32_t i) {  // the pair, whichever side came first
+      const auto a = reinterpret_cast<uintptr_t>(events[i].a), b = reinterpret_cast<uintptr_t>(events[i].b);
+      return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+      const auto kx = key(x), ky = key(y);
+      return kx != ky ? kx < ky : x < y;
+    });
+    for (size_t g = 0; g < order.size();) {
+      size_t end = g + 1;
+      while (end < order.size() && key(order[end]) == key(order[g])) ++end;
+      if (end - g > 1) {
+        Event& first = events[order[g]];
+        Event& last = events[order[end - 1]];
+        const bool apart_before = first.begin, apart_after = !last.begin;
+        for (size_t k = g; k < end; ++k) events[order[k]].dropped = true;
+        if (apart_before) first.dropped = false;
+        if (apart_after) last.dropped = false;
+      }
+      g = end;
+    }
+  }
+
+  void CollectPairs() {
+    NetEvents();
+    for (const Event& e : events) {
+      if (e.dropped) continue;
+      const Kind kind =
+          e.trigger ? (e.begin ? kTriggerEnter : kTriggerExit) : (e.begin ? kCollisionEnter : kCollisionExit);
+      pairs[kind].push_back({e.a, e.b});
+    }
+    events.clear();
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching()) continue;
+      b2Fixture* fa = c->GetFixtureA();
+      b2Fixture* fb = c->GetFixtureB();
+      pairs[fa->IsSensor() || fb->IsSensor() ? kTriggerStay : kCollisionStay].push_back(
+          {ColliderOf(fa), ColliderOf(fb)});
+    }
+  }
+
+  void Dispatch() {
+    for (int kind = 0; kind < kKinds; ++kind) {
+      for (const Pair& p : pairs[kind]) {
+        if (!p.a->live() || !p.b->live()) continue;
+        PhysicsWorld::Deliver(*p.a, *p.b, kind);
+        PhysicsWorld::Deliver(*p.b, *p.a, kind);
+      }
+      pairs[kind].clear();
+    }
+  }
+
+  // ---- triggers crossed by a MoveTo ----
+
+  void CrossedTriggers(const Move& m) {
+    b2Body* body = m.body->b2body();
+    const b2Transform end = body->GetTransform();
+    sweep.localCenter = body->GetLocalCenter();
+    sweep.c0 = b2Mul(m.start, sweep.localCenter);
+    sweep.c = body->GetWorldCenter();
+    sweep.a0 = m.start.q.GetAngle();
+    sweep.a = body->GetAngle();
+    sweep.alpha0 = 0;
+    sweep_end = end;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      b2AABB from, to, swept;
+      f->GetShape()->ComputeAABB(&from, m.start, 0);
+      f->GetShape()->ComputeAABB(&to, end, 0);
+      // A walk shorter than half the shape overlaps, at its start or end, every trigger it
+      // passes: Box2D reports those itself.
+      const b2Vec2 extent = from.GetExtents(), moved = to.GetCenter() - from.GetCenter();
+      if (m.walk && moved.Length() < std::min(extent.x, extent.y)) continue;
+      swept.Combine(from, to);
+      sweeping = f;
+      world.QueryAABB(this, swept);
+    }
+    sweeping = nullptr;
+  }
+
+  bool ReportFixture(b2Fixture* other) override {
+    b2Fixture* f = sweeping;
+    b2Body* body = f->GetBody();
+    b2Body* other_body = other->GetBody();
+    if (other_body == body || !(f->IsSensor() || other->IsSensor())) return true;
+    if (body->GetType() != b2_dynamicBody && other_body->GetType() != b2_dynamicBody) return true;
+    if (!ShouldCollide(f, other)) return true;
+    // Touching now: Box2D reports it. Overlapping at the end: Box2D begins it at the next step.
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+      const b2Contact* c = e->contact;
+      if (c->IsTouching() && ((c->GetFixtureA() == f && c->GetFixtureB() == other) ||
+                              (c->GetFixtureA() == other && c->GetFixtureB() == f)))
+        return true;
+    }
+    const b2Transform& other_xf = other_body->GetTransform();
+    if (b2TestOverlap(f->GetShape(), 0, other->GetShape(), 0, sweep_end, other_xf)) return true;
+    b2TOIInput in;
+    in.proxyA.Set(f->GetShape(), 0);
+    in.proxyB.Set(other->GetShape(), 0);
+    in.sweepA = sweep;
+    in.sweepB.localCenter = other_body->GetLocalCenter();
+    in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
+    in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
+    in.sweepB.alpha0 = 0;
+    in.tMax = 1;
+    b2TOIOutput out;
+    b2TimeOfImpact(&out, &in);
+    if (out.state == b2TOIOutput::e_touching || out.state == b2TOIOutput::e_overlapped) {
+      events.push_back({ColliderOf(f), ColliderOf(other), true, true});
+      events.push_back({ColliderOf(f), ColliderOf(other), false, true});
+    }
+    return true;
+  }
+};
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+  registry.Register<Body>("Body");
+  registry.Register<BoxCollider>("BoxCollider");
+  registry.Register<CircleCollider>("CircleCollider");
+  registry.Register<PolygonCollider>("PolygonCollider");
+}
+
+// ---- PhysicsWorld ----
+
+/// Calls the behaviours that take this callback from `self`, each only while `self` stays live.
+void PhysicsWorld::Deliver(Collider& self, Collider& other, int kind) {
+  const unsigned hook = kKindHook[kind];
+  const auto& receivers = self.Receivers();
+  for (size_t i = 0; i < receivers.size(); ++i) {
+    if (!(receivers[i].hooks & hook)) continue;
+    if (!self.live()) return;
+    if (receivers[i].behaviour->IsLive()) Call(*receivers[i].behaviour, static_cast<Kind>(kind), other);
+  }
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Of(World& world) { return world.system<PhysicsWorld>(); }
+
+b2World& PhysicsWorld::b2world() { return impl_->world; }
+
+void PhysicsWorld::Link(b2Body* body, GameObject& object, int& slot) {
+  auto& links = impl_->links;
+  slot = static_cast<int>(links.size());
+  BodyLink& link = links.emplace_back(BodyLink{body, &object, &slot});
+  link.position = {body->GetPosition().x, body->GetPosition().y};
+  link.angle = body->GetAngle();
+  link.MarkSynced();
+}
+
+void PhysicsWorld::Unlink(int& slot) {
+  auto& links = impl_->links;
+  if (slot < 0) return;
+  links[slot] = links.back();
+  *links[slot].slot = slot;
+  links.pop_back();
+  slot = -1;
+}
+
+void PhysicsWorld::Resync(int slot) {
+  BodyLink& link = impl_->links[slot];
+  link.ReadObject();
+  link.MarkSynced();
+}
+
+void PhysicsWorld::Teleported(int slot) {
+  BodyLink& link = impl_->links[slot];
+  link.WriteBack();
+  link.MarkSynced();
+}
+
+void PhysicsWorld::Turned(int slot) {
+  BodyLink& link = impl_->links[slot];
+  const bool walked = ToVec2(link.object->transform().position()) != link.position;
+  link.WriteBack();
+  if (!walked) link.MarkSynced();
+}
+
+void PhysicsWorld::RequestBuild(Collider& c) {
+  if (c.pending_slot_ >= 0) return;
+  c.pending_slot_ = static_cast<int>(impl_->pending.size());
+  impl_->pending.push_back(&c);
+}
+
+void PhysicsWorld::CancelBuild(Collider& c) {
+  auto& pending = impl_->pending;
+  if (c.pending_slot_ < 0) return;
+  pending[c.pending_slot_] = pending.back();
+  pending[c.pending_slot_]->pending_slot_ = c.pending_slot_;
+  pending.pop_back();
+  c.pending_slot_ = -1;
+}
+
+void PhysicsWorld::BuildPending() {
+  // A build never asks for another one, so the list stays as it is while it is walked.
+  auto& pending = impl_->pending;
+  for (Collider* c : pending) {
+    c->pending_slot_ = -1;
+    c->Build();
+  }
+  pending.clear();
+}
+
+void PhysicsWorld::RequestMove(Body& body) {
+  if (body.move_pending_) return;
+  body.move_pending_ = true;
+  impl_->move_requests.push_back(&body);
+}
+
+void PhysicsWorld::CancelMove(Body& body) {
+  if (!body.move_pending_) return;
+  body.move_pending_ = false;
+  auto& requests = impl_->move_requests;
+  requests.erase(std::find(requests.begin(), requests.end(), &body));
+}
+
+void PhysicsWorld::FixedStep(World& world, float dt) {
+  Impl& m = *impl_;
+
+  // 1. Transforms moved by game code since the last step move their bodies.
+  for (BodyLink& link : m.links) {
+    const uint32_t version = ChainVersion(*link.object);
+    if (version == link.chain_version || !link.body->IsEnabled()) continue;  // enabling syncs it
+    link.chain_version = version;
+    const Transform& t = link.object->transform();
+    const Vec2 to = ToVec2(t.position());
+    if (to == link.position && ZDegrees(t.rotation()) * kDegToRad == link.angle) continue;
+    Body* walker = link.body->GetType() == b2_dynamicBody ? link.object->Get<Body>() : nullptr;
+    if (walker && !walker->move_pending_ && glm::length(to - link.position) <= kWalkReach) {
+      // A walk: the body sweeps there during the step, so that solids stop it instead of it
+      // being placed inside them (a crowd of walkers would otherwise pile into one spot).
+      link.angle = ZDegrees(t.rotation()) * kDegToRad;
+      link.body->SetTransform(b2Vec2(link.position.x, link.position.y), link.angle);
+      walker->move_target_ = to;
+      link.walking = true;
+      m.walks.push_back(walker);
+    } else {
+      link.ReadObject();
+    }
+  }
+  BuildPending();
+
+  // 2. MoveTo: the velocity that arrives in one step, undamped.
+  for (Body* body : m.move_requests) {
+    body->move_pending_ = false;
+    b2Body* b = body->b2body();
+    if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0), false});
+    const b2Vec2 to(body->move_target_.x, body->move_target_.y);
+    b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()));
+    b->SetLinearDamping(0);
+  }
+  m.move_requests.clear();
+  // Walks keep the body's own motion (a push, a knock-back), damped as the step would.
+  for (Body* body : m.walks) {
+    b2Body* b = body->b2body();
+    const float drag = b->GetLinearDamping();
+    const b2Vec2 keep = (1.0f / (1.0f + dt * drag)) * b->GetLinearVelocity();
+    m.moves.push_back({body, b->GetTransform(), drag, keep, true});
+    const b2Vec2 to(body->move_target_.x, body->move_target_.y);
+    b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()) + keep);
+    b->SetLinearDamping(0);
+  }
+  m.walks.clear();
+
+  // 3. The step.
+  m.stepping = true;
+  m.world.Step(dt, kVelocityIterations, kPositionIterations);
+  m.stepping = false;
+
+  // 4. MoveTo velocities end with the step.
+  for (const Impl::Move& move : m.moves) {
+    b2Body* b = move.body->b2body();
+    b->SetLinearVelocity(move.velocity);
+    b->SetLinearDamping(move.drag);
+    m.CrossedTriggers(move);
+  }
+  m.moves.clear();
+
+  // 5. Poses back to the scene objects. Versions are taken after all writes, so that a child's
+  // record includes its parent's write.
+  bool parented = false;
+  for (BodyLink& link : m.links) {
+    b2Body* b = link.body;
+    if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+    link.WriteBack();
+    if (link.object->parent())
+      parented = true;
+    else
+      link.chain_version = link.object->transform().version();
+  }
+  if (parented)
+    for (BodyLink& link : m.links)
+      if (link.object->parent()) link.MarkSynced();
+
+  // 6. Contacts.
+  m.CollectPairs();
+  m.Dispatch();
+}
+
+// ---- layers ----
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  auto set = [&](int x, int y) {
+    if (collide)
+      impl_->matrix[x] |= 1u << y;
+    else
+      impl_->matrix[x] &= ~(1u << y);
+  };
+  set(a, b);
+  set(b, a);
+  impl_->RefilterAll();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return impl_->matrix[a] & (1u << b);
+}
+
+int PhysicsWorld::LayerNamed(std::string_view name) const {
+  auto it = impl_->layer_names.find(std::string(name));
+  return it == impl_->layer_names.end() ? -1 : it->second;
+}
+
+uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) const {
+  uint32_t mask = 0;
+  for (std::string_view n : names)
+    if (int layer = LayerNamed(n); layer >= 0) mask |= 1u << layer;
+  return mask;
+}
+
+bool PhysicsWorld::LoadSettings(const std::string& path) {
+  using nlohmann::json;
+  auto fail = [&](const std::string& where, const std::string& what) {
+    LogError(path + ": " + where + ": " + what);
+    return false;
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("(top)", "cannot open the file");
+  std::stringstream text;
+  text << in.rdbuf();
+  const json file = json::parse(text.str(), nullptr, false);
+  if (file.is_discarded()) return fail("(top)", "not valid JSON");
+  if (!file.is_object()) return fail("(top)", "expected an object");
+  for (auto& [key, value] : file.items())
+    if (key != "layers" && key != "ignore" && key != "queriesHitTriggers") return fail(key, "unknown key");
+
+  std::unordered_map<std::string, int> names;
+  if (auto it = file.find("layers"); it != file.end()) {
+    if (!it->is_object()) return fail("layers", "expected {\"Name\": 0..31}");
+    for (auto& [name, number] : it->items()) {
+      if (!number.is_number_integer() || number.get<int>() < 0 || number.get<int>() > 31)
+        return fail("layers." + name, "expected a layer 0..31");
+      names[name] = number.get<int>();
+    }
+  }
+  uint32_t matrix[32];
+  std::fill(std::begin(matrix), std::end(matrix), 0xffffffffu);
+  if (auto it = file.find("ignore"); it != file.end()) {
+    if (!it->is_array()) return fail("ignore", "expected a list of [layer, layer] pairs");
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& pair = (*it)[i];
+      const std::string where = "ignore[" + std::to_string(i) + "]";
+      if (!pair.is_array() || pair.size() != 2) return fail(where, "expected [layer, layer]");
+      int layer[2];
+      for (int k = 0; k < 2; ++k) {
+        const json& v = pair[k];
+        if (v.is_string() && names.count(v.get<std::string>()))
+          layer[k] = names[v.get<std::string>()];
+        else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 31)
+          layer[k] = v.get<int>();
+        else
+          return fail(where, "expected a layer named under \"layers\" or a number 0..31, got " + v.dump());
+      }
+      matrix[layer[0]] &= ~(1u << layer[1]);
+      matrix[layer[1]] &= ~(1u << layer[0]);
+    }
+  }
+  bool hit_triggers = queries_hit_triggers_;
+  if (auto it = file.find("queriesHitTriggers"); it != file.end()) {
+    if (!it->is_boolean()) return fail("queriesHitTriggers", "expected true or false");
+    hit_triggers = it->get<bool>();
+  }
+  impl_->layer_names = std::move(names);
+  std::copy(std::begin(matrix), std::end(matrix), impl_->matrix);
+  impl_->RefilterAll();
+  queries_hit_triggers_ = hit_triggers;
+  return true;
+}
+
+// ---- queries ----
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float max_distance,
+                                                uint32_t layer_mask, QueryTriggers triggers) {
+  const float length = glm::length(direction);
+  if (!(length > 0) || !(max_distance > 0)) return std::nullopt;
+  BuildPending();
+  const Vec2 d = direction / length;
+  const float reach = std::isfinite(max_distance) ? max_distance : kUnboundedRay;
+  const Vec2 to = origin + d * reach;
+  const bool hit_triggers =
+      triggers == QueryTriggers::kWorldSetting ? queries_hit_triggers_ : triggers == QueryTriggers::kHit;
+  ClosestRay ray(hit_triggers, layer_mask);
+  impl_->world.RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(to.x, to.y));
+  if (!ray.hit) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = ray.hit;
+  hit.fraction = ray.hit_fraction;
+  hit.distance = ray.hit_fraction * reach;
+  hit.point = origin + d * hit.distance;
+  hit.normal = {ray.hit_normal.x, ray.hit_normal.y};
+  return hit;
+}
+
+}  // namespace emberfall

@@ -1,0 +1,255 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/animator.h"
+#include "platform/render/camera.h"
+#include "platform/render/camera_noise.h"
+#include "platform/render/drawable.h"
+#include "platform/render/follow_camera.h"
+#include "platform/render/soft_raster.h"
+#include "platform/render/texture_cache.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_system.h"
+
+namespace emberfall {
+namespace {
+
+template <class T>
+void Forget(std::vector<T*>& list, T* item, bool& holes) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) *it = nullptr, holes = true;
+}
+
+template <class T>
+void Squeeze(std::vector<T*>& list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+bool Shown(const GameObject& o) { return o.active_in_hierarchy() && !o.destroy_requested(); }
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  for (Drawable* d : drawables_)
+    if (d) d->renderer_ = nullptr;
+  for (Animator* a : animators_)
+    if (a) a->renderer_ = nullptr;
+  for (FollowCamera* f : followers_)
+    if (f) f->renderer_ = nullptr;
+  for (CameraNoise* n : noises_)
+    if (n) n->renderer_ = nullptr;
+  window_textures_.reset();
+  surface_textures_.reset();
+  if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
+  if (surface_renderer_) SDL_DestroyRenderer(surface_renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+// ---- registration ----
+
+void Renderer::Add(Drawable& d) {
+  if (d.renderer_ == this) return;
+  d.renderer_ = this;
+  d.sequence_ = next_sequence_++;
+  d.slot_ = static_cast<int>(drawables_.size());
+  drawables_.push_back(&d);
+  if (d.simulates_) simulated_.push_back(&d);
+}
+
+void Renderer::Remove(Drawable& d) {
+  if (d.renderer_ != this) return;
+  if (d.slot_ >= 0 && d.slot_ < static_cast<int>(drawables_.size()) && drawables_[d.slot_] == &d)
+    drawables_[d.slot_] = nullptr, holes_ = true;
+  if (d.simulates_) Forget(simulated_, &d, holes_);
+  d.renderer_ = nullptr;
+  d.slot_ = -1;
+}
+
+void Renderer::Add(Animator& a) {
+  if (a.renderer_ == this) return;
+  a.renderer_ = this;
+  animators_.push_back(&a);
+}
+
+void Renderer::Remove(Animator& a) {
+  if (a.renderer_ != this) return;
+  Forget(animators_, &a, holes_);
+  a.renderer_ = nullptr;
+}
+
+void Renderer::Add(FollowCamera& f) {
+  if (f.renderer_ == this) return;
+  f.renderer_ = this;
+  followers_.push_back(&f);
+}
+
+void Renderer::Remove(FollowCamera& f) {
+  if (f.renderer_ != this) return;
+  Forget(followers_, &f, holes_);
+  f.renderer_ = nullptr;
+}
+
+void Renderer::Add(CameraNoise& n) {
+  if (n.renderer_ == this) return;
+  n.renderer_ = this;
+  noises_.push_back(&n);
+}
+
+void Renderer::Remove(CameraNoise& n) {
+  if (n.renderer_ != this) return;
+  Forget(noises_, &n, holes_);
+  n.renderer_ = nullptr;
+}
+
+void Renderer::Compact() {
+  if (!holes_) return;
+  Squeeze(drawables_);
+  for (size_t i = 0; i < drawables_.size(); ++i) drawables_[i]->slot_ = static_cast<int>(i);
+  Squeeze(simulated_);
+  Squeeze(animators_);
+  Squeeze(followers_);
+  Squeeze(noises_);
+  holes_ = false;
+}
+
+// ---- targets ----
+
+bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
+  window_textures_.reset();
+  if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
+  window_ = window;
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  window_renderer_ = SDL_CreateRenderer(window, -1, flags);
+  if (!window_renderer_) {
+    LogWarning(std::string("Renderer: no GPU renderer (") + SDL_GetError() + "), drawing in software");
+    window_renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!window_renderer_) {
+    LogError(std::string("Renderer: cannot draw into the window: ") + SDL_GetError());
+    window_ = nullptr;
+    return false;
+  }
+  window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+  return true;
+}
+
+std::string Renderer::backend_name() const {
+  SDL_RendererInfo info;
+  if (!window_renderer_ || SDL_GetRendererInfo(window_renderer_, &info) != 0) return "";
+  return info.name;
+}
+
+bool Renderer::EnsureSurface(int width, int height) {
+  width = std::max(width, 1), height = std::max(height, 1);
+  if (surface_ && surface_->w == width && surface_->h == height) return true;
+  surface_textures_.reset();
+  if (surface_renderer_) SDL_DestroyRenderer(surface_renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_renderer_ = nullptr;
+  captured_ = false;
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface_) surface_renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!surface_renderer_) {
+    LogError(std::string("Renderer: cannot make a software target: ") + SDL_GetError());
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    return false;
+  }
+  surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
+  if (!soft_) soft_ = std::make_unique<SoftRaster>();
+  return true;
+}
+
+void Renderer::RequestCapture(int width, int height) {
+  capture_requested_ = true;
+  capture_width_ = width;
+  capture_height_ = height;
+}
+
+SDL_Surface* Renderer::RenderNow(World& world, int width, int height) {
+  if (!EnsureSurface(width, height)) return nullptr;
+  Compact();
+  soft_->set_target(surface_);
+  RenderFrame(world, surface_renderer_, *surface_textures_, {surface_->w, surface_->h}, soft_.get());
+  captured_ = true;
+  return surface_;
+}
+
+// ---- the frame ----
+
+void Renderer::FrameUpdate(World& world, float dt) {
+  Compact();
+  const float real = std::min(world.clock().unscaled_delta, world.clock().max_delta);
+  // Index loops: a hit report may add components to these lists while they are walked.
+  for (size_t i = 0; i < animators_.size(); ++i)
+    if (Animator* a = animators_[i]; a && Shown(a->game_object())) a->Advance(dt, real);
+  for (size_t i = 0; i < followers_.size(); ++i)
+    if (FollowCamera* f = followers_[i]; f && Shown(f->game_object())) f->Advance(dt);
+  for (size_t i = 0; i < noises_.size(); ++i)
+    if (CameraNoise* n = noises_[i]; n && Shown(n->game_object())) n->Advance(dt);
+  for (size_t i = 0; i < simulated_.size(); ++i)
+    if (Drawable* d = simulated_[i]; d && Shown(d->game_object())) d->Simulate(dt);
+}
+
+void Renderer::Draw(World& world) {
+  Compact();
+  if (window_renderer_) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(window_renderer_, &w, &h);
+    if (w > 0 && h > 0) {
+      RenderFrame(world, window_renderer_, *window_textures_, {w, h}, nullptr);
+      SDL_RenderPresent(window_renderer_);
+    }
+  }
+  if (capture_requested_) {
+    capture_requested_ = false;
+    RenderNow(world, capture_width_, capture_height_);
+  }
+}
+
+void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
+                           SoftRaster* soft) {
+  Camera* camera = Camera::Main(world);
+  const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+  SDL_RenderClear(sdl);
+
+  RenderContext ctx;
+  ctx.sdl = sdl;
+  ctx.soft = soft;
+  ctx.textures = &textures;
+  ctx.target_size = size;
+  drawn_ = 0;
+  if (camera) {
+    const Vec3 eye = camera->view_position();
+    ctx.view_center = {eye.x, eye.y};
+    ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+    // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
+    order_.clear();
+    for (Drawable* d : drawables_)
+      if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {
+        const uint64_t layer = static_cast<uint32_t>(d->sortingLayer) ^ 0x80000000u;  // signed order
+        const uint64_t order = static_cast<uint32_t>(d->sortingOrder) ^ 0x80000000u;
+        order_.push_back({(layer << 32) | order, d->sequence_, d});
+      }
+    std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
+      return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
+                                                    : a.sequence < b.sequence;
+    });
+    for (const DrawKey& k : order_) k.drawable->Draw(ctx);
+    drawn_ = static_cast<int>(order_.size());
+  }
+  if (UiSystem* ui = world.system<UiSystem>())
+    for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
+  if (soft) soft->Flush();
+  SDL_RenderFlush(sdl);
+  textures.EndFrame();
+}
+
+}  // namespace emberfall

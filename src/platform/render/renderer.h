@@ -1,0 +1,108 @@
+#pragma once
+// The drawing layer. After the late frame ticks it advances animators, follow cameras, camera
+// noise, particles and trails by the scaled delta; then it draws the frame: the world through
+// the main camera (drawables sorted by sorting layer, order in layer, entry order), then the
+// overlay canvases.
+//
+// With a window it draws every frame on a GPU renderer (software when none can be made).
+// Headless it draws nothing unless a frame is asked for, which it renders in software into an
+// SDL surface (the runner's screenshots, tests, benchmarks).
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/core/system.h"
+
+namespace emberfall {
+
+class Animator;
+class CameraNoise;
+class Drawable;
+class FollowCamera;
+class SoftRaster;
+class TextureCache;
+
+class Renderer : public System {
+ public:
+  Renderer();
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Draws every frame into `window` from now on: on a GPU renderer (synchronised with the
+  /// display when `vsync`), else in software. False, with the reason logged, when neither works.
+  bool AttachWindow(SDL_Window* window, bool vsync);
+  /// The window's SDL renderer ("opengl", "software", ...); "" without a window.
+  std::string backend_name() const;
+
+  /// Renders the next frame's drawing in software at width x height pixels into capture().
+  void RequestCapture(int width, int height);
+  /// The frame captured last (ARGB8888), or nullptr before the first.
+  SDL_Surface* capture() const { return captured_ ? surface_ : nullptr; }
+  /// Renders the world as it is now in software and returns the picture (kept until the next
+  /// capture). Nullptr when no surface can be made.
+  SDL_Surface* RenderNow(World& world, int width, int height);
+
+  void FrameUpdate(World& world, float dt) override;
+  void Draw(World& world) override;
+
+  /// The textures of the software target (RenderNow, captures), made on first use.
+  TextureCache* capture_textures() const { return surface_textures_.get(); }
+  /// The textures of the window, nullptr without one.
+  TextureCache* window_textures() const { return window_textures_.get(); }
+  /// The generator effects draw from, so that they never change the game's random sequence.
+  Random& effects_random() { return effects_random_; }
+  /// World drawables drawn in the last frame rendered.
+  int drawn_count() const { return drawn_; }
+
+  // Registration, by the components themselves as they enter and leave the scene.
+  void Add(Drawable& d);
+  void Remove(Drawable& d);
+  void Add(Animator& a);
+  void Remove(Animator& a);
+  void Add(FollowCamera& f);
+  void Remove(FollowCamera& f);
+  void Add(CameraNoise& n);
+  void Remove(CameraNoise& n);
+
+ private:
+  bool EnsureSurface(int width, int height);
+  void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft);
+  void Compact();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* window_renderer_ = nullptr;
+  std::unique_ptr<TextureCache> window_textures_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* surface_renderer_ = nullptr;
+  std::unique_ptr<TextureCache> surface_textures_;
+  std::unique_ptr<SoftRaster> soft_;  // draws the software target's sprites and strips
+  bool capture_requested_ = false;
+  bool captured_ = false;
+  int capture_width_ = 0, capture_height_ = 0;
+
+  // Registered components; a removed one leaves a null until the next compaction, so that
+  // lists may change while they are walked (a particle hit may spawn or destroy anything).
+  std::vector<Drawable*> drawables_;
+  std::vector<Drawable*> simulated_;
+  std::vector<Animator*> animators_;
+  std::vector<FollowCamera*> followers_;
+  std::vector<CameraNoise*> noises_;
+  bool holes_ = false;
+  uint64_t next_sequence_ = 0;
+  struct DrawKey {
+    uint64_t layer_and_order;
+    uint64_t sequence;
+    Drawable* drawable;
+  };
+  std::vector<DrawKey> order_;  // this frame's drawing order, reused
+  int drawn_ = 0;
+  Random effects_random_{0x5EED};
+};
+
+}  // namespace emberfall

@@ -1,0 +1,403 @@
+#include "platform/render/soft_raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace emberfall {
+namespace {
+
+constexpr unsigned kMaxThreads = 12;
+constexpr int kStripRows = 8;
+constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
+
+/// x / 255 for x in [0, 255 * 255], rounded.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t Byte(float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+/// Source colour `s` (its alpha byte ignored) at coverage `a` (0..255) over `d`: SDL's blend
+/// mode on ARGB8888, two channels per multiply.
+inline uint32_t BlendOver(uint32_t d, uint32_t s, uint32_t a) {
+  const uint32_t na = 255 - a;
+  s |= 0xFF000000u;  // the result's alpha is a + da * (1 - a)
+  uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na;
+  uint32_t ag = ((s >> 8) & 0xFF00FFu) * a + ((d >> 8) & 0xFF00FFu) * na;
+  rb += 0x800080u;
+  ag += 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+
+/// Narrows [x_lo, x_hi) (pixel centres) to where lo <= base + k * x < hi; false when empty.
+/// `inv_k` is 1 / k, or 0 when k is too small to matter.
+inline bool Solve(float base, float inv_k, float lo, float hi, float& x_lo, float& x_hi) {
+  if (inv_k == 0) return base >= lo && base < hi && x_lo < x_hi;
+  float a = (lo - base) * inv_k, b = (hi - base) * inv_k;
+  if (a > b) std::swap(a, b);
+  x_lo = std::max(x_lo, a);
+  x_hi = std::min(x_hi, b);
+  return x_lo < x_hi;
+}
+
+/// One row of a textured quad: target pixels [out, end), texel coordinates in 16.16 fixed point
+/// at the first and their step per pixel.
+struct Row {
+  uint32_t* out;
+  uint32_t* end;
+  const uint32_t* texels;
+  int tex_pitch;
+  int32_t u, v, du, dv, u_max, v_max;
+  uint32_t tint;
+};
+
+enum class Tinting { kNone, kAlpha, kFull };
+
+/// The texel under the next pixel of the row; steps the coordinates.
+template <bool kStraight>
+inline uint32_t NextTexel(const Row& r, const uint32_t* line, int32_t& u, int32_t& v) {
+  uint32_t t;
+  if constexpr (kStraight) {
+    t = line[std::clamp(u >> 16, 0, r.u_max)];
+  } else {
+    t = r.texels[std::clamp(v >> 16, 0, r.v_max) * r.tex_pitch + std::clamp(u >> 16, 0, r.u_max)];
+    v += r.dv;
+  }
+  u += r.du;
+  return t;
+}
+
+/// One pixel, tinted and blended.
+template <Tinting kTint>
+inline void BlendPixel(uint32_t* out, uint32_t t, uint32_t tint) {
+  uint32_t a = t >> 24;
+  if constexpr (kTint == Tinting::kNone) {
+    if (a == 255) {
+      *out = t;
+      return;
+    }
+  } else {
+    a = Div255(a * (tint >> 24));
+  }
+  if (a == 0) return;
+  if constexpr (kTint == Tinting::kFull)
+    t = Pack(Div255(((t >> 16) & 255) * ((tint >> 16) & 255)), Div255(((t >> 8) & 255) * ((tint >> 8) & 255)),
+             Div255((t & 255) * (tint & 255)));
+  *out = BlendOver(*out, t, a);
+}
+
+#if defined(__SSE2__)
+/// x / 255, rounded, in each 16-bit lane (x at most 255 * 255).
+inline __m128i Div255x8(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+/// Four pixels at once: the same sums as BlendPixel, two pixels' channels per register.
+/// `tint16`: the colour multipliers per 16-bit channel lane (b g r 255, twice); `alpha16`: the
+/// alpha multiplier in every lane.
+template <Tinting kTint>
+inline void BlendFour(uint32_t* out, __m128i t, __m128i tint16, __m128i alpha16) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = _mm_srli_epi32(t, 24);
+  if constexpr (kTint != Tinting::kNone) a = Div255x8(_mm_mullo_epi16(a, alpha16));
+  // Each pixel's alpha in all four of its channel lanes.
+  const __m128i a16 = _mm_packs_epi32(a, a);           // a0 a1 a2 a3 a0 a1 a2 a3
+  const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
+  const __m128i a_lo = _mm_unpacklo_epi32(pairs, pairs), a_hi = _mm_unpackhi_epi32(pairs, pairs);
+  const __m128i ff = _mm_set1_epi16(255);
+  t = _mm_or_si128(t, _mm_set1_epi32(static_cast<int>(0xFF000000u)));  // the result's alpha: a + da * (1 - a)
+  __m128i s_lo = _mm_unpacklo_epi8(t, zero), s_hi = _mm_unpackhi_epi8(t, zero);
+  if constexpr (kTint == Tinting::kFull) {
+    s_lo = Div255x8(_mm_mullo_epi16(s_lo, tint16));
+    s_hi = Div255x8(_mm_mullo_epi16(s_hi, tint16));
+  }
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+  const __m128i r_lo =
+      Div255x8(_mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo), _mm_mullo_epi16(d_lo, _mm_sub_epi16(ff, a_lo))));
+  const __m128i r_hi =
+      Div255x8(_mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi), _mm_mullo_epi16(d_hi, _mm_sub_epi16(ff, a_hi))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(r_lo, r_hi));
+}
+#endif
+
+/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
+template <Tinting kTint, bool kStraight>
+void DrawRow(const Row& r) {
+  const uint32_t* line = r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
+  int32_t u = r.u, v = r.v;
+  uint32_t* out = r.out;
+#if defined(__SSE2__)
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  const __m128i tint16 = _mm_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255);
+  const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(r.tint >> 24));
+  for (; r.end - out >= 4; out += 4) {
+    const uint32_t t0 = NextTexel<kStraight>(r, line, u, v), t1 = NextTexel<kStraight>(r, line, u, v);
+    const uint32_t t2 = NextTexel<kStraight>(r, line, u, v), t3 = NextTexel<kStraight>(r, line, u, v);
+    const uint32_t any = t0 | t1 | t2 | t3;
+    if ((any >> 24) == 0) continue;  // all clear
+    if constexpr (kTint == Tinting::kNone)
+      if ((t0 & t1 & t2 & t3) >> 24 == 255) {
+        out[0] = t0, out[1] = t1, out[2] = t2, out[3] = t3;
+        continue;
+      }
+    const __m128i t = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
+                                     static_cast<int>(t3));
+    BlendFour<kTint>(out, t, tint16, alpha16);
+  }
+#endif
+  for (; out != r.end; ++out) BlendPixel<kTint>(out, NextTexel<kStraight>(r, line, u, v), r.tint);
+}
+
+}  // namespace
+
+SoftRaster::SoftRaster(unsigned threads) {
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
+  if (threads > 1)
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+SoftRaster::~SoftRaster() {
+  Wait();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void SoftRaster::set_target(SDL_Surface* target) {
+  if (target != target_) Flush();
+  target_ = target;
+}
+
+void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                              float angle, bool flip_x, bool flip_y, Color tint) {
+  if (!target_ || !texture || dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
+  Quad q;
+  q.pixels = static_cast<const uint32_t*>(texture->pixels);
+  q.pitch = texture->pitch / 4;
+  q.sx = std::clamp(src.x, 0, texture->w - 1);
+  q.sy = std::clamp(src.y, 0, texture->h - 1);
+  q.sw = std::min(src.w, texture->w - q.sx);
+  q.sh = std::min(src.h, texture->h - q.sy);
+  // The quad turns clockwise by `a` in the y-down target; a target point maps back through the
+  // opposite turn into the rectangle's own frame, then into texels.
+  const float a = -angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  const float su = q.sw / dst.w, sv = q.sh / dst.h;
+  // local x' = c*(x-cx) + s*(y-cy), y' = -s*(x-cx) + c*(y-cy)
+  q.du_dx = c * su, q.du_dy = s * su;
+  q.dv_dx = -s * sv, q.dv_dy = c * sv;
+  q.u0 = (-(c * cx + s * cy) + dst.w * 0.5f) * su;
+  q.v0 = (-(-s * cx + c * cy) + dst.h * 0.5f) * sv;
+  if (flip_x) q.du_dx = -q.du_dx, q.du_dy = -q.du_dy, q.u0 = q.sw - q.u0;
+  if (flip_y) q.dv_dx = -q.dv_dx, q.dv_dy = -q.dv_dy, q.v0 = q.sh - q.v0;
+  q.inv_du_dx = std::abs(q.du_dx) < 1e-6f ? 0 : 1 / q.du_dx;
+  q.inv_dv_dx = std::abs(q.dv_dx) < 1e-6f ? 0 : 1 / q.dv_dx;
+  const float hx = 0.5f * (std::abs(c) * dst.w + std::abs(s) * dst.h);
+  const float hy = 0.5f * (std::abs(s) * dst.w + std::abs(c) * dst.h);
+  q.x0 = cx - hx, q.x1 = cx + hx, q.y0 = cy - hy, q.y1 = cy + hy;
+  if (q.x1 <= 0 || q.y1 <= 0 || q.x0 >= target_->w || q.y0 >= target_->h) return;
+  q.tint = (Byte(tint.a) << 24) | (Byte(tint.r) << 16) | (Byte(tint.g) << 8) | Byte(tint.b);
+  if ((q.tint >> 24) == 0) return;
+  Batch& batch = batches_[filling_];
+  batch.ops.push_back({true, static_cast<uint32_t>(batch.quads.size())});
+  batch.quads.push_back(q);
+  if (batch.ops.size() >= kBatchOps) Kick();
+}
+
+void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c) {
+  if (!target_) return;
+  Batch& batch = batches_[filling_];
+  batch.ops.push_back({false, static_cast<uint32_t>(batch.triangles.size())});
+  batch.triangles.push_back({{a, b, c}});
+  if (batch.ops.size() >= kBatchOps) Kick();
+}
+
+bool SoftRaster::empty() const { return batches_[filling_].ops.empty() && !in_flight_; }
+
+void SoftRaster::Flush() {
+  Kick();
+  Wait();
+}
+
+void SoftRaster::Kick() {
+  Batch& batch = batches_[filling_];
+  if (batch.ops.empty() || !target_) {
+    batch.Clear();
+    return;
+  }
+  // Each strip of rows gets the draws that reach into it, in queue order.
+  const int h = target_->h, strips = (h + kStripRows - 1) / kStripRows;
+  if (batch.bins.size() < static_cast<size_t>(strips)) batch.bins.resize(strips);
+  for (uint32_t i = 0; i < batch.ops.size(); ++i) {
+    float y0, y1;
+    if (batch.ops[i].quad) {
+      y0 = batch.quads[batch.ops[i].index].y0, y1 = batch.quads[batch.ops[i].index].y1;
+    } else {
+      const Corner* c = batch.triangles[batch.ops[i].index].c;
+      y0 = std::min({c[0].at.y, c[1].at.y, c[2].at.y}), y1 = std::max({c[0].at.y, c[1].at.y, c[2].at.y});
+    }
+    const int first = std::max(0, static_cast<int>(std::floor(y0)) / kStripRows);
+    const int last = std::min(strips - 1, static_cast<int>(std::ceil(y1)) / kStripRows);
+    for (int s = first; s <= last; ++s) batch.bins[s].push_back(i);
+  }
+  if (workers_.empty()) {
+    next_strip_ = 0;
+    RasterStrips(batch);
+    batch.Clear();
+    return;
+  }
+  // The workers draw this batch while the caller goes on queueing into the other one; batches
+  // are drawn one after the other, so the queue order holds.
+  Wait();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flying_ = filling_;
+    in_flight_ = true;
+    next_strip_ = 0;
+    ++generation_;
+    pending_ = static_cast<unsigned>(workers_.size());
+  }
+  start_.notify_all();
+  filling_ ^= 1;
+}
+
+void SoftRaster::Wait() {
+  if (!in_flight_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  in_flight_ = false;
+  batches_[flying_].Clear();
+}
+
+void SoftRaster::Batch::Clear() {
+  quads.clear(), triangles.clear(), ops.clear();
+  for (auto& bin : bins) bin.clear();
+}
+
+void SoftRaster::WorkerLoop() {
+  uint64_t seen = 0;
+  for (;;) {
+    int batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      batch = flying_;
+    }
+    RasterStrips(batches_[batch]);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+}
+
+void SoftRaster::RasterStrips(const Batch& batch) {
+  // Strips of rows taken in turn by whichever thread is free, each drawn whole by one thread.
+  const int h = target_->h;
+  for (int s; (s = next_strip_.fetch_add(1, std::memory_order_relaxed)) * kStripRows < h;) {
+    const int y_begin = s * kStripRows, y_end = std::min(h, y_begin + kStripRows);
+    for (uint32_t i : batch.bins[s]) {
+      const Op& op = batch.ops[i];
+      if (op.quad)
+        DrawQuad(batch.quads[op.index], y_begin, y_end);
+      else
+        DrawTriangle(batch.triangles[op.index], y_begin, y_end);
+    }
+  }
+}
+
+void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
+  // Locals, so that the pixel stores cannot make the compiler reload the quad.
+  const int W = target_->w, pitch = target_->pitch;
+  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
+  const int tex_pitch = q.pitch;
+  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
+  auto* rows = static_cast<uint8_t*>(target_->pixels);
+  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
+  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
+  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
+                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
+                                                              : Tinting::kFull;
+  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
+  for (int y = first; y < last; ++y) {
+    const float yc = y + 0.5f;
+    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
+    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
+    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
+    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
+    if (x_begin >= x_end) continue;
+    // Texel coordinates in 16.16 fixed point, stepped along the row.
+    const float xc = x_begin + 0.5f;
+    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
+    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
+    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
+    const bool straight = dv == 0;
+    switch (tinting) {
+      case Tinting::kNone:
+        straight ? DrawRow<Tinting::kNone, true>(row) : DrawRow<Tinting::kNone, false>(row);
+        break;
+      case Tinting::kAlpha:
+        straight ? DrawRow<Tinting::kAlpha, true>(row) : DrawRow<Tinting::kAlpha, false>(row);
+        break;
+      case Tinting::kFull:
+        straight ? DrawRow<Tinting::kFull, true>(row) : DrawRow<Tinting::kFull, false>(row);
+        break;
+    }
+  }
+}
+
+void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {
+  const Vec2 p0 = t.c[0].at, p1 = t.c[1].at, p2 = t.c[2].at;
+  const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+  if (std::abs(area) < 1e-6f) return;
+  const int W = target_->w;
+  const int x_begin = std::max(0, static_cast<int>(std::floor(std::min({p0.x, p1.x, p2.x}))));
+  const int x_end = std::min(W, static_cast<int>(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+  const int first = std::max(y_begin, static_cast<int>(std::floor(std::min({p0.y, p1.y, p2.y}))));
+  const int last = std::min(y_end, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+  auto* rows = static_cast<uint8_t*>(target_->pixels);
+  const float inv = 1 / area;
+  for (int y = first; y < last; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * target_->pitch);
+    const float yc = y + 0.5f;
+    for (int x = x_begin; x < x_end; ++x) {
+      const float xc = x + 0.5f;
+      // Barycentric weights, each the share of the sub-triangle opposite its corner.
+      const float w0 = ((p1.x - xc) * (p2.y - yc) - (p1.y - yc) * (p2.x - xc)) * inv;
+      const float w1 = ((p2.x - xc) * (p0.y - yc) - (p2.y - yc) * (p0.x - xc)) * inv;
+      const float w2 = 1 - w0 - w1;
+      if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+      const Color &c0 = t.c[0].color, &c1 = t.c[1].color, &c2 = t.c[2].color;
+      const uint32_t a = Byte(c0.a * w0 + c1.a * w1 + c2.a * w2);
+      if (a == 0) continue;
+      out[x] =
+          BlendOver(out[x],
+                    Pack(Byte(c0.r * w0 + c1.r * w1 + c2.r * w2), Byte(c0.g * w0 + c1.g * w1 + c2.g * w2),
+                         Byte(c0.b * w0 + c1.b * w1 + c2.b * w2)),
+                    a);
+    }
+  }
+}
+
+}  // namespace emberfall

@@ -1,0 +1,100 @@
+#pragma once
+// The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
+// rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
+// maps each destination pixel straight back into the texture. Draws are queued in order and
+// rasterised in batches by worker threads while the caller queues the next batch; each strip of
+// rows is drawn whole by one thread, with every draw in queue order, so the picture does not
+// depend on the number of threads.
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace emberfall {
+
+class SoftRaster {
+ public:
+  /// `threads` 0: one per core, at most twelve.
+  explicit SoftRaster(unsigned threads = 0);
+  ~SoftRaster();
+  SoftRaster(const SoftRaster&) = delete;
+  SoftRaster& operator=(const SoftRaster&) = delete;
+
+  /// Where queued draws go (ARGB8888). Flushes what is queued for the previous target.
+  void set_target(SDL_Surface* target);
+
+  /// Queues `src` of `texture` (ARGB8888) tinted by `tint` into `dst` (target pixels), turned
+  /// `angle` degrees counter-clockwise on screen about the middle of `dst` and mirrored as asked,
+  /// alpha-blended. Nearest texel; the texture must stay until the next Flush.
+  void QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, const SDL_FRect& dst, float angle,
+                    bool flip_x, bool flip_y, Color tint);
+  /// Queues a solid triangle, its colour blended between its corners (target pixels).
+  struct Corner {
+    Vec2 at;
+    Color color;
+  };
+  void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
+
+  /// Nothing queued and nothing being drawn.
+  bool empty() const;
+  /// Rasterises everything queued into the target, in queue order, and returns when it is drawn.
+  void Flush();
+
+ private:
+  struct Quad {
+    const uint32_t* pixels;
+    int pitch;             // texture pixels per row
+    int sx, sy, sw, sh;    // source rectangle
+    float x0, y0, x1, y1;  // destination bounds, clipped later
+    float u0, v0;          // texel coordinates at target point (0, 0)
+    float du_dx, du_dy, dv_dx, dv_dy;
+    float inv_du_dx, inv_dv_dx;  // 0 when the texture does not change along a row
+    uint32_t tint;               // ARGB multipliers
+  };
+  struct Triangle {
+    Corner c[3];
+  };
+  struct Op {
+    bool quad;
+    uint32_t index;
+  };
+  /// Draws queued together, and per strip of rows the ones reaching into it.
+  struct Batch {
+    std::vector<Quad> quads;
+    std::vector<Triangle> triangles;
+    std::vector<Op> ops;
+    std::vector<std::vector<uint32_t>> bins;
+    void Clear();
+  };
+  /// Hands the batch being filled to the workers (after the one they draw, if any).
+  void Kick();
+  /// Waits for the batch the workers draw.
+  void Wait();
+  void RasterStrips(const Batch& batch);
+  void DrawQuad(const Quad& q, int y_begin, int y_end) const;
+  void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
+  void WorkerLoop();
+
+  SDL_Surface* target_ = nullptr;
+  Batch batches_[2];
+  int filling_ = 0;  // the batch draws are queued into
+  int flying_ = 1;   // the batch the workers draw, while in_flight_
+  bool in_flight_ = false;
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  uint64_t generation_ = 0;
+  unsigned pending_ = 0;
+  bool stopping_ = false;
+  std::atomic<int> next_strip_{0};  // the next strip of rows of the batch in flight to draw
+};
+
+}  // namespace emberfall

@@ -1,0 +1,64 @@
+#include "platform/render/sprite_renderer.h"
+
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/render/sprite_library.h"
+
+namespace emberfall {
+namespace {
+
+/// The object's x and y axes in the x-y plane, scaled: a turn of 180 degrees about y mirrors x.
+void PlaneAxes(const Transform& t, Vec2& right, Vec2& up) {
+  const Quat q = t.rotation();
+  const Vec3 s = t.lossy_scale();
+  const Vec3 r = q * Vec3(s.x, 0, 0), u = q * Vec3(0, s.y, 0);
+  right = {r.x, r.y};
+  up = {u.x, u.y};
+}
+
+}  // namespace
+
+Vec2 SpriteRenderer::local_size() const {
+  if (size.x > 0 && size.y > 0) return size;
+  if (!sprite) return {0, 0};
+  const SpriteSource* src = SpriteLibrary::Get().Find(sprite.name);
+  return src ? src->world_size() : Vec2(0, 0);
+}
+
+Bounds SpriteRenderer::bounds() const {
+  const Transform& t = game_object().transform();
+  const Vec3 p = t.position();
+  Vec2 right, up;
+  PlaneAxes(t, right, up);
+  const Vec2 half = local_size() * 0.5f;
+  const Vec2 extent = glm::abs(right) * half.x + glm::abs(up) * half.y;
+  return {{p.x - extent.x, p.y - extent.y, p.z}, {p.x + extent.x, p.y + extent.y, p.z}};
+}
+
+void SpriteRenderer::Draw(const RenderContext& ctx) {
+  if (!sprite || color.a <= 0) return;
+  const Vec2 world_size = local_size();
+  if (world_size.x <= 0) return;
+  const Transform& t = game_object().transform();
+  Vec2 right, up;
+  PlaneAxes(t, right, up);
+  const float w = glm::length(right) * world_size.x * ctx.pixels_per_unit;
+  const float h = glm::length(up) * world_size.y * ctx.pixels_per_unit;
+  if (w < 0.5f || h < 0.5f) return;
+  const Vec2 c = ctx.ToPixel(t.position());
+  const float reach = 0.5f * std::sqrt(w * w + h * h);
+  if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > ctx.target_size.x ||
+      c.y - reach > ctx.target_size.y)
+    return;
+  const float angle = glm::length(up) > 1e-6f ? std::atan2(-up.x, up.y) * kRadToDeg
+                                              : std::atan2(right.y, right.x) * kRadToDeg;
+  const bool mirrored = right.x * up.y - right.y * up.x < 0;
+  const TextureCache::Texture tex = ctx.textures->Sprite(sprite.name, static_cast<int>(std::lround(w)),
+                                                         static_cast<int>(std::lround(h)), &memo_);
+  const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+  DrawTexture(ctx, tex.texture, nullptr, dst, std::abs(angle) < 1e-3f ? 0 : angle, mirrored != flipX, flipY,
+              color);
+}
+
+}  // namespace emberfall

@@ -1,0 +1,51 @@
+#pragma once
+// A sprite drawn in the world, centred on its object, turned and scaled with it. Its natural
+// size is the SVG's size (100 SVG units per world unit); `size` overrides it.
+
+#include "platform/core/assets.h"
+#include "platform/render/drawable.h"
+#include "platform/render/texture_cache.h"
+
+namespace emberfall {
+
+/// An axis-aligned box in world units.
+struct Bounds {
+  Vec3 min{0, 0, 0};
+  Vec3 max{0, 0, 0};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 size() const { return max - min; }
+};
+
+class SpriteRenderer : public Drawable {
+ public:
+  Sprite sprite;
+  /// Multiplies the sprite's colours; alpha 0 hides it.
+  Color color;
+  /// Mirrors across the sprite's vertical (flipX) or horizontal (flipY) centre line.
+  bool flipX = false;
+  bool flipY = false;
+  /// Size in world units before the object's scale; (0, 0) takes the SVG's natural size.
+  Vec2 size{0, 0};
+
+  void Fields(FieldList& f) override {
+    f.Add("sprite", sprite);
+    f.Add("color", color);
+    f.Add("flipX", flipX);
+    f.Add("flipY", flipY);
+    f.Add("size", size);
+    AddDrawFields(f);
+  }
+
+  /// Width and height in world units before the object's scale; (0, 0) without a sprite.
+  Vec2 local_size() const;
+  /// The world box around the drawn sprite (its turned and scaled rectangle); empty at the
+  /// object's position without a sprite.
+  Bounds bounds() const;
+
+  void Draw(const RenderContext& context) override;
+
+ private:
+  TextureCache::Memo memo_;
+};
+
+}  // namespace emberfall

@@ -1,0 +1,216 @@
+#include "platform/render/texture_cache.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/render/sprite_library.h"
+
+namespace emberfall {
+namespace {
+
+constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr int kMaxPixels = 4096;
+constexpr float kMaxStretch = 4;   // beyond this a stretched sprite is rasterised smaller than its long side
+constexpr long kKeepFrames = 600;  // unused this long: freed
+constexpr long kSweepEvery = 60;
+
+uint64_t NextEpoch() {
+  static uint64_t epoch = 0;
+  return ++epoch;
+}
+
+std::string Key(const std::string& text, int a, int b, int c, int d, bool is_text) {
+  std::string key = text;
+  key += is_text ? '\1' : '\2';
+  for (int v : {a, b, c, d}) key += std::to_string(v) + ',';
+  return key;
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
+    : renderer_(renderer), keep_pixels_(keep_pixels), epoch_(NextEpoch()) {}
+
+TextureCache::~TextureCache() {
+  for (auto& [key, e] : entries_) Destroy(e->texture.texture);
+  for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
+  for (TTF_Font* f : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttf_ready_) TTF_Quit();
+}
+
+TextureCache::Texture TextureCache::Sprite(const std::string& name, int width, int height, Memo* memo) {
+  width = std::clamp(width, 1, kMaxPixels);
+  height = std::clamp(height, 1, kMaxPixels);
+  return Lookup(name, width, height, 0, 0, false, memo);
+}
+
+TextureCache::Texture TextureCache::Text(const std::string& text, int pixel_size, bool bold, int wrap_width,
+                                         float align_x, Memo* memo) {
+  if (text.empty() || pixel_size < 1) return {};
+  pixel_size = std::min(pixel_size, 1024);
+  const int align = align_x < 0.25f   ? TTF_WRAPPED_ALIGN_LEFT
+                    : align_x > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
+                                      : TTF_WRAPPED_ALIGN_CENTER;
+  return Lookup(text, pixel_size, bold ? 1 : 0, std::max(wrap_width, 0), align, true, memo);
+}
+
+TextureCache::Texture TextureCache::Lookup(std::string key_text, int a, int b, int c, int d, bool is_text,
+                                           Memo* memo) {
+  if (memo && memo->epoch == epoch_ && memo->entry) {
+    auto* e = static_cast<Entry*>(const_cast<void*>(memo->entry));
+    if (e->a == a && e->b == b && e->c == c && e->d == d && e->text == key_text) {
+      e->last_used = frame_;
+      return e->texture;
+    }
+  }
+  std::string key = Key(key_text, a, b, c, d, is_text);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    auto e = std::make_unique<Entry>();
+    e->text = std::move(key_text);
+    e->a = a, e->b = b, e->c = c, e->d = d;
+    e->texture = Make(*e, is_text);
+    it = entries_.emplace(std::move(key), std::move(e)).first;
+  }
+  Entry& e = *it->second;
+  e.last_used = frame_;
+  if (memo) *memo = {&e, epoch_};
+  return e.texture;
+}
+
+SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  // One pixel format everywhere: the software renderer blends ARGB8888 onto its ARGB8888
+  // target on its fast path, and every GPU renderer takes it.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(surface);
+  if (!argb) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  if (t && keep_pixels_)
+    SDL_SetTextureUserData(t, argb);
+  else
+    SDL_FreeSurface(argb);
+  return t;
+}
+
+void TextureCache::Destroy(SDL_Texture* texture) {
+  if (!texture) return;
+  if (auto* pixels = static_cast<SDL_Surface*>(SDL_GetTextureUserData(texture))) SDL_FreeSurface(pixels);
+  SDL_DestroyTexture(texture);
+}
+
+const SDL_Surface* TextureCache::Pixels(SDL_Texture* texture) {
+  return texture ? static_cast<const SDL_Surface*>(SDL_GetTextureUserData(texture)) : nullptr;
+}
+
+TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
+  SDL_Surface* surface = nullptr;
+  if (!is_text) {
+    const SpriteSource* src = SpriteLibrary::Get().Find(e.text);
+    if (!src) return {};
+    // Cover the requested box with the SVG's own proportions (the rasteriser keeps them). A
+    // sprite stretched far out of them (a border drawn 122 x 1) would need a huge square raster
+    // to cover its long side: it gets the mean of the two scales, stretched both ways.
+    const float sx = e.a / src->svg_size.x, sy = e.b / src->svg_size.y;
+    const float scale =
+        std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
+    const int w = std::clamp(static_cast<int>(std::lround(src->svg_size.x * scale)), 1, kMaxPixels);
+    const int h = std::clamp(static_cast<int>(std::lround(src->svg_size.y * scale)), 1, kMaxPixels);
+    surface =
+        IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(src->svg.data(), static_cast<int>(src->svg.size())), w, h);
+    ++sprite_rasters_;
+    if (!surface) {
+      LogError("Sprite: " + e.text + " cannot be rasterised: " + SDL_GetError());
+      return {};
+    }
+  } else {
+    TTF_Font* font = Font(e.b != 0);
+    if (!font) return {};
+    TTF_SetFontSize(font, e.a);
+    TTF_SetFontWrappedAlign(font, e.d);
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                             static_cast<Uint32>(e.c));
+    ++text_renders_;
+    if (!surface) return {};
+  }
+  Texture out;
+  out.width = surface->w;
+  out.height = surface->h;
+  out.texture = Upload(surface);
+  if (!out.texture) return {};
+  return out;
+}
+
+TTF_Font* TextureCache::Font(bool bold) {
+  const int i = bold ? 1 : 0;
+  if (fonts_[i] || font_failed_[i]) return fonts_[i];
+  if (!ttf_ready_) {
+    if (TTF_Init() != 0) {
+      LogError(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
+      font_failed_[0] = font_failed_[1] = true;
+      return nullptr;
+    }
+    ttf_ready_ = true;
+  }
+  fonts_[i] = TTF_OpenFont(kFontFiles[i], 32);
+  if (!fonts_[i]) {
+    LogError(std::string("Text: cannot open the font ") + kFontFiles[i] + ": " + TTF_GetError());
+    font_failed_[i] = true;
+  }
+  return fonts_[i];
+}
+
+TextureCache::Texture TextureCache::Dot() {
+  if (dot_.texture) return dot_;
+  constexpr int kSize = 64;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return {};
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float a = std::clamp(1 - d, 0.0f, 1.0f);
+      const auto alpha = static_cast<Uint32>(std::lround(255 * std::min(1.0f, a * a * 2.2f)));
+      px[y * (s->pitch / 4) + x] = (alpha << 24) | 0xFFFFFF;
+    }
+  }
+  dot_ = {Upload(s), kSize, kSize};
+  return dot_;
+}
+
+TextureCache::Texture TextureCache::White() {
+  if (white_.texture) return white_;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return {};
+  *static_cast<Uint32*>(s->pixels) = 0xFFFFFFFF;
+  white_ = {Upload(s), 1, 1};
+  return white_;
+}
+
+void TextureCache::EndFrame() {
+  ++frame_;
+  if (frame_ % kSweepEvery != 0) return;
+  bool freed = false;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (frame_ - it->second->last_used > kKeepFrames) {
+      Destroy(it->second->texture.texture);
+      it = entries_.erase(it);
+      freed = true;
+    } else {
+      ++it;
+    }
+  }
+  if (freed) epoch_ = NextEpoch();
+}
+
+}  // namespace emberfall
