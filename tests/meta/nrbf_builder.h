@@ -15,9 +15,7 @@
 namespace emberfall {
 
 // For GoogleTest failure messages.
-inline void PrintTo(const PlayerData& data, std::ostream* os) {
-  *os << ToString(data);
-}
+inline void PrintTo(const PlayerData& data, std::ostream* os) { *os << ToString(data); }
 
 namespace nrbf_test {
 
@@ -74,9 +72,9 @@ enum Prim : uint8_t {
 
 inline constexpr std::string_view kMemberNames[4] = {"dcoins", "dhighScoreKill", "dquantityShop",
                                                      "dquantityUpdate"};
-// What Unity's Mono writes for a game's classes.
-inline constexpr std::string_view kUnityLibrary =
-    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+// The library name another writer gives a game's classes.
+inline constexpr std::string_view kOtherWriterLibrary =
+    "Other.Game.Data, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null";
 
 /// A byte stream written field by field, little-endian.
 class Stream {
@@ -135,7 +133,7 @@ struct Shape {
   uint8_t classRecord = kClassWithMembersAndTypes;  // or kClassWithMembers, kSystemClass…
   int32_t rootId = 1;
   int32_t libraryId = 2;
-  std::string library = std::string(kUnityLibrary);
+  std::string library = std::string(kOtherWriterLibrary);
   std::array<int, 4> order = {0, 1, 2, 3};  // member slots (index into kMemberNames) in record order
   int32_t shopId = 3;
   int32_t updateId = 4;
@@ -223,7 +221,7 @@ inline std::vector<uint8_t> ClassWithIdRoot(const PlayerData& data) {
   const Shape shape;
   Stream out;
   out.Header(6);
-  out.Library(2, kUnityLibrary);
+  out.Library(2, kOtherWriterLibrary);
   PlayerDataClass(out, shape, 1);
   PlayerDataValues(out, shape, NewPlayerData(-5, -6), 3, 4);
   out.U8(kClassWithId).I32(6).I32(1);
@@ -243,7 +241,7 @@ inline std::vector<uint8_t> WithOtherObjects(const PlayerData& data) {
   const Shape shape;
   Stream out;
   out.Header(1);
-  out.Library(2, kUnityLibrary);
+  out.Library(2, kOtherWriterLibrary);
   PlayerDataClass(out, shape, 1);
   PlayerDataValues(out, shape, data, 3, 4);
   // A class "Other" (id 10) with members of all eight binary types.
@@ -320,7 +318,7 @@ inline std::vector<uint8_t> WithNestedArrays(const PlayerData& data, int depth) 
   const Shape shape;
   Stream out;
   out.Header(1);
-  out.Library(2, kUnityLibrary);
+  out.Library(2, kOtherWriterLibrary);
   PlayerDataClass(out, shape, 1);
   PlayerDataValues(out, shape, data, 3, 4);
   ReferencedArrays(out, shape, data, 3, 4);

@@ -28,9 +28,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes Ascii(std::string_view text) {
-  return Bytes(text.begin(), text.end());
-}
+Bytes Ascii(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The save file with every value 0, written out record by record.
 const Bytes kRecord1 = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -123,7 +121,7 @@ TEST(SaveFileFormatTest, RoundTrip) {
 
 TEST(SaveFileFormatTest, AnyLibraryNameIsAccepted) {
   const PlayerData data = Sample();
-  for (const std::string& name : {std::string("Assembly-CSharp"), std::string(""), std::string("Émberfall ✓"),
+  for (const std::string& name : {std::string("Other.Game.Data"), std::string(""), std::string("Émberfall ✓"),
                                   std::string(300, 'x'), std::string(20000, 'y')}) {
     SCOPED_TRACE(name.size());
     EXPECT_EQ(DecodePlayerData(EncodePlayerData(data, name)), data);
@@ -142,9 +140,7 @@ TEST(SaveFileFormatTest, EveryTruncationIsNoData) {
   }
 }
 
-TEST(SaveFileFormatTest, EmptyFileIsNoData) {
-  EXPECT_EQ(DecodePlayerData({}), std::nullopt);
-}
+TEST(SaveFileFormatTest, EmptyFileIsNoData) { EXPECT_EQ(DecodePlayerData({}), std::nullopt); }
 
 // Decision: the file is one whole graph, so any byte after MessageEnd is damage.
 TEST(SaveFileFormatTest, BytesAfterMessageEndAreNoData) {

@@ -41,7 +41,7 @@ void WriteSeeds(const std::string& folder) {
   WriteSeed(folder, "sample", emberfall::EncodePlayerData(sample));
   WriteSeed(folder, "extremes", emberfall::EncodePlayerData(extremes));
   WriteSeed(folder, "empty_arrays", emberfall::EncodePlayerData(PlayerData{}));
-  WriteSeed(folder, "unity_library", emberfall::EncodePlayerData(sample, "Assembly-CSharp"));
+  WriteSeed(folder, "other_writer_library", emberfall::EncodePlayerData(sample, "Other.Game.Data"));
   WriteSeed(folder, "long_library", emberfall::EncodePlayerData(sample, std::string(200, 'L')));
   for (const auto& shape : emberfall::nrbf_test::AcceptedShapes(sample))
     WriteSeed(folder, shape.name, shape.bytes);
