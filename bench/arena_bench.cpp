@@ -22,9 +22,9 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
-#include "app/world_setup.h"
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"

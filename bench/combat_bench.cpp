@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "app/world_setup.h"
 #include "combat/level_manager.h"
 #include "combat/shooting.h"
 #include "combat/weapon.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "app/world_setup.h"
 #include "combat/player.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"

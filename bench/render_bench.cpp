@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/type_setup.h"
-#include "app/world_setup.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"

@@ -9,7 +9,7 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
-#include "app/world_setup.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"

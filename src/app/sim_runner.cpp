@@ -13,7 +13,7 @@
 #include "app/screenshots.h"
 #include "app/state_dump.h"
 #include "app/type_setup.h"
-#include "app/world_setup.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"

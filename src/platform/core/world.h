@@ -15,6 +15,7 @@
 //  6. System::FrameUpdate (particles with their hit reports), then System::Draw.
 //  7. Due destruction requests take effect; a requested scene load happens last, so that
 //     anything that runs during the frame sees the scene it started in.
+// The engine's systems, and their order within steps 2 and 6, are listed in engine_systems.h.
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/world_setup.h"
+#include "platform/core/engine_systems.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,18 +13,16 @@
 
 namespace emberfall {
 
+// The order of the calls is the order of the systems within a frame (engine_systems.h).
 void InstallSystems(World& world, const WorldSetup& setup) {
   auto physics = std::make_unique<PhysicsWorld>();
   // Layer names and the pairs of layers that do not collide; without the file all collide.
   const std::string settings = GameDataPath() + "/physics.json";
   if (std::filesystem::exists(settings)) physics->LoadSettings(settings);
   world.AddSystem(std::move(physics));
-  // After the physics step: followers steer from the poses it left, for the next step.
   world.AddSystem(std::make_unique<PathService>());
   using Output = AudioSystem::Output;
   world.AddSystem(std::make_unique<AudioSystem>(setup.headless ? Output::Silent : Output::Device));
-  // UI input first, so that drawing shows this frame's presses; the renderer draws headless only
-  // when a frame is asked for.
   world.AddSystem(std::make_unique<UiSystem>());
   world.AddSystem(std::make_unique<Renderer>());
 }
