@@ -6,10 +6,10 @@
 #include "combat/player.h"
 #include "combat/shooting.h"
 #include "combat/weapon.h"
-#include "combat_fixture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "presentation/camera_shake.h"
+#include "support/game_world.h"
 
 namespace emberfall {
 namespace {
@@ -30,7 +30,7 @@ class CombatSceneTest : public ::testing::Test {
   Image* UltFill() { return game_.world->FindWithTag("btnGame")->child(2)->child(0)->Get<Image>(); }
   Image* UltImage() { return game_.world->FindWithTag("btnGame")->child(2)->Get<Image>(); }
 
-  CombatWorld game_;
+  test::GameWorld game_;
   GameObject* player_ = nullptr;
   shooting* controller_ = nullptr;
   LevelManager* run_ = nullptr;

@@ -7,28 +7,20 @@
 #include <map>
 #include <string>
 
-#include "app/type_setup.h"
-#include "app/world_setup.h"
 #include "combat/level_manager.h"
 #include "combat/shooting.h"
 #include "platform/core/world.h"
-#include "platform/data/data_loader.h"
-#include "platform/io/app_paths.h"
 #include "platform/physics/body.h"
 #include "platform/render/particle_emitter.h"
+#include "support/game_world.h"
 
-namespace emberfall {
+namespace emberfall::test {
 namespace {
 
 /// A bare player with the three fire points, a shooting controller and the real records.
 class WeaponTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllTypes();
-    world_ = std::make_unique<World>();
-    loader_ = std::make_unique<DataLoader>(GameDataPath());
-    world_->set_data(loader_.get());
-    InstallSystems(*world_, WorldSetup{true});
     player_ = world_->CreateObject("Player");
     player_->set_tag("Player");
     controller_ = world_->AddComponent<shooting>(*player_);
@@ -40,11 +32,7 @@ class WeaponTest : public ::testing::Test {
     world_->on_spawn = [this](const GameObject& o) { ++spawned_[o.name()]; };
   }
 
-  Weapon* Record(const std::string& name) {
-    auto* w = dynamic_cast<Weapon*>(loader_->FindRecord(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
+  Weapon* Record(const std::string& name) { return game_.Record(name); }
 
   /// Fires one volley of `weapon` at `ult` and returns how many copies of its template appeared.
   int Volley(Weapon* weapon, int ult) {
@@ -57,8 +45,8 @@ class WeaponTest : public ::testing::Test {
     return spawned_[root];
   }
 
-  std::unique_ptr<World> world_;
-  std::unique_ptr<DataLoader> loader_;
+  GameWorld game_;
+  World* world_ = game_.world.get();
   GameObject* player_ = nullptr;
   shooting* controller_ = nullptr;
   LevelManager* run_ = nullptr;
@@ -170,4 +158,4 @@ TEST_F(WeaponTest, BulletsLeaveAlongTheFirePointWithTheImpulseOverTheirMass) {
 }
 
 }  // namespace
-}  // namespace emberfall
+}  // namespace emberfall::test

@@ -14,8 +14,10 @@
 
 #include "combat/health_bar.h"
 #include "combat/laser.h"
-#include "enemies_fixture.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy2.h"
 #include "platform/render/line_renderer.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

@@ -5,10 +5,12 @@
 
 #include "combat/health_bar.h"
 #include "enemies/damage_by_tag.h"
-#include "enemies_fixture.h"
+#include "enemies/enemy.h"
+#include "enemies/enemy2.h"
 #include "platform/render/text_mesh.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

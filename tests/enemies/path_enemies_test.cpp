@@ -2,16 +2,17 @@
 // walking around an obstacle to the player, standing out of reach while still facing the player,
 // lava taking its kill credit, and the force-steered walker keeping its path over failed answers.
 
+#include "enemies/path_enemies.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "arena_fixture.h"
 #include "enemies/damage_by_tag.h"
 #include "enemies/lava.h"
-#include "enemies/path_enemies.h"
 #include "platform/nav/path_grid.h"
 #include "platform/physics/collider.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

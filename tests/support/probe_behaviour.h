@@ -1,7 +1,8 @@
 #pragma once
-// Test support for the engine tests: a behaviour that writes every hook it receives into one
-// shared log ("Name.hook", Name being its scene object's name), runs per-test actions from its
-// hooks, and a throw-away data folder for scene, template and record files.
+// Test support for the engine tests, on the engine alone: a behaviour that writes every hook it
+// receives into one shared log ("Name.hook", Name being its scene object's name) and runs
+// per-test actions from its hooks, a throw-away data folder for scene, template and record
+// files, and a log capture.
 
 #include <stdlib.h>
 
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/type_setup.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
 #include "platform/data/record.h"
+#include "support/engine_types.h"
 
 namespace emberfall::test {
 
@@ -100,10 +101,10 @@ class Probe : public Behaviour {
   }
 };
 
-/// Registers the game's types and the probe types (once per process).
+/// Registers the engine's types and the probe types (once per process).
 inline void RegisterProbeTypes() {
   static const bool done = [] {
-    RegisterAllTypes();
+    RegisterEngineTypes();
     TypeRegistry::Get().Register<Probe>("Probe");
     TypeRegistry::Get().RegisterRecord<ProbeRecord>("ProbeRecord");
     return true;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
 #include "platform/data/data_loader.h"
 #include "platform/physics/collider.h"
 #include "platform/render/animator.h"
@@ -12,6 +11,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/ui/image.h"
+#include "support/draw_fixture.h"
 
 namespace emberfall {
 namespace {

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include "draw_fixture.h"
 #include "platform/data/data_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "support/draw_fixture.h"
 
 namespace emberfall {
 namespace {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "arena_fixture.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
 #include "enemies/lava.h"
 #include "enemies/wall_spawner.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_emitter.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

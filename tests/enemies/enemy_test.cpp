@@ -1,12 +1,14 @@
 // The ranged enemy of the real template against a player at chosen distances: each movement
 // mode, the edges of the distance bands, shooting, despawning, and its bullets.
 
+#include "enemies/enemy.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "enemies_fixture.h"
 #include "platform/render/particle_emitter.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/type_setup.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
 #include "platform/io/app_paths.h"
+#include "support/engine_types.h"
 
 namespace emberfall {
 namespace {
@@ -27,7 +27,7 @@ constexpr float kFrame = 1.0f / 60;
 class AudioTest : public testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllTypes();
+    test::RegisterEngineTypes();
     folder_ = std::filesystem::temp_directory_path() /
               ("emberfall-audio-" + std::to_string(::getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/type_setup.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
@@ -19,6 +18,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/particle_emitter.h"
+#include "support/engine_types.h"
 
 namespace emberfall {
 namespace {
@@ -84,7 +84,7 @@ class Bullet : public Behaviour {
 
 void RegisterTestTypes() {
   static const bool done = [] {
-    RegisterAllTypes();
+    test::RegisterEngineTypes();
     TypeRegistry& r = TypeRegistry::Get();
     r.Register<ContactProbe>("TestContactProbe");
     r.Register<FrameProbe>("TestFrameProbe");

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "arena_fixture.h"
 #include "enemies/health.h"
 #include "enemies/item_spawner.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

@@ -10,16 +10,30 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_world.h"
+#include "platform/core/engine_systems.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "support/engine_types.h"
 
 namespace emberfall::test {
 namespace {
 
-class PathGridTest : public ::testing::Test, public GameWorld {
+class PathGridTest : public ::testing::Test {
  public:
+  /// A world with the engine's systems; log lines are kept from the output.
+  PathGridTest() {
+    RegisterEngineTypes();
+    world = std::make_unique<World>();
+    InstallSystems(*world, WorldSetup{true});
+    previous_ = SetLogSink([](LogLevel, std::string_view) {});
+  }
+  ~PathGridTest() override {
+    world.reset();
+    SetLogSink(previous_);
+  }
+
   /// A 20 x 20 grid of 1-unit cells centred on the origin: cells span [-10, 10).
   PathGrid* MakeGrid(int searches = 8) {
     GameObject* o = world->CreateObject("Grid");
@@ -46,6 +60,11 @@ class PathGridTest : public ::testing::Test, public GameWorld {
   /// One fixed step, so that fixtures are built.
   void Step() { world->Frame(world->clock().fixed_delta); }
   PathService& service() { return *PathService::Of(*world); }
+
+  std::unique_ptr<World> world;
+
+ private:
+  LogSink previous_;
 };
 
 float Length(const std::vector<Vec2>& w) {

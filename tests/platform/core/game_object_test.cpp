@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
-#include "probe_behaviour.h"
+#include "support/probe_behaviour.h"
 
 namespace emberfall {
 namespace {

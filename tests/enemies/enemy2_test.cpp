@@ -1,10 +1,12 @@
 // The drill enemy of the real template against a player at chosen distances: approach, wind-up,
 // charge, back-off, wander and despawn edges, and what its drill deals.
 
+#include "enemies/enemy2.h"
+
 #include <gtest/gtest.h>
 
-#include "enemies_fixture.h"
 #include "platform/render/trail_renderer.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

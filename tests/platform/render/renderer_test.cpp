@@ -2,15 +2,16 @@
 // order, tint, mirroring and turning, the camera's mappings, sprite bounds, and the caches
 // that keep unchanged sprites and texts from being made again.
 
+#include "platform/render/renderer.h"
+
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/line_renderer.h"
-#include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/texture_cache.h"
+#include "support/draw_fixture.h"
 
 namespace emberfall {
 namespace {

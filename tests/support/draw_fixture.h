@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/world_setup.h"
+#include "platform/core/engine_systems.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_library.h"
-#include "probe_behaviour.h"
+#include "support/probe_behaviour.h"
 
 namespace emberfall::test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/data/data_loader.h"
-#include "probe_behaviour.h"
+#include "support/probe_behaviour.h"
 
 namespace emberfall {
 namespace {

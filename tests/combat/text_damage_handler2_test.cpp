@@ -1,10 +1,11 @@
 // Floating damage numbers: style, drawing order, hold, rise and fade, pause.
 
+#include "combat/text_damage_handler2.h"
+
 #include <gtest/gtest.h>
 
-#include "combat/text_damage_handler2.h"
-#include "combat_fixture.h"
 #include "platform/render/text_mesh.h"
+#include "support/game_world.h"
 
 namespace emberfall {
 namespace {
@@ -16,7 +17,7 @@ class DamageNumberTest : public ::testing::Test {
     EXPECT_NE(t, nullptr);
     return TextDamageHandler2::Create(t, at, damage, critical);
   }
-  CombatWorld game_;
+  test::GameWorld game_;
 };
 
 TEST_F(DamageNumberTest, NormalAndCriticalStyles) {

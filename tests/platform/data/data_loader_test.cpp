@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "probe_behaviour.h"
+#include "support/probe_behaviour.h"
 
 namespace emberfall {
 namespace {

@@ -1,14 +1,15 @@
 // Weapon pickups and their spawner in a small arena: the stack count and its sounds, switching
 // kinds during an ultimate attack, the spawner's cap, and removal far behind the player.
 
+#include "combat/weapon_pick_up.h"
+
 #include <gtest/gtest.h>
 
-#include "arena_fixture.h"
 #include "combat/shooting.h"
-#include "combat/weapon_pick_up.h"
 #include "combat/weapon_spawner.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/image.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "arena_fixture.h"
 #include "meta/game_managers.h"
 #include "meta/player_data.h"
 #include "meta/save_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
+#include "support/arena_world.h"
 
 namespace emberfall::test {
 namespace {
@@ -83,12 +83,7 @@ class EnemySpawnerTest : public ::testing::Test {
     return AddSpawner(cap, [](EnemySpawner&) {});
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      arena_.world->input().BeginFrame();
-      arena_.world->Frame(kFrame);
-    }
-  }
+  void Frames(int n) { arena_.Frames(n, kFrame); }
   void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
   size_t Alive() const { return arena_.Tagged("Enemy") + arena_.Tagged("Enemy2"); }
   /// Every arena sprite shows `name`.
