@@ -1,6 +1,6 @@
 // Developer tool: renders sound descriptions to WAV files for listening.
-// Build: g++ -std=c++20 -O2 -Isrc tools/render_sounds.cpp src/platform/sound_synth.cpp -o render_sounds
-// Use:   ./render_sounds OUT_DIR data/sounds/*.sfx
+// Built by CMake as render_sounds (build/NAME/tools/render_sounds).
+// Use:   render_sounds OUT_DIR data/sounds/*.sfx
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the save file reader for SECONDS seconds with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on a finding; the crashing input is kept in
-# $EMBERFALL_FUZZ_ARTIFACTS (default: build/save-fuzz-artifacts/ in the repository).
+# $EMBERFALL_FUZZ_ARTIFACTS (default: build/save-fuzz-artifacts/ in the repository). The target is
+# built in $EMBERFALL_FUZZ_BUILD (default: build/fuzz/).
 # Needs clang++ and libclang-rt-14-dev (or the runtime of the installed clang).
 set -euo pipefail
 
@@ -16,17 +17,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/emberfall-save-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$artifacts" "$work/corpus"
 
-# -fno-sanitize-recover: a UBSan report must stop the run, or libFuzzer would not see it.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root/src" -I"$root/tests/meta" \
-  "$root/tools/fuzz/save_reader_fuzz.cpp" "$root/src/meta/save_file_format.cpp" "$root/src/meta/player_data.cpp" \
-  -o "$work/save_reader_fuzz"
+# The target as CMake builds it with EMBERFALL_FUZZ (libFuzzer needs clang; the main build uses g++).
+build=${EMBERFALL_FUZZ_BUILD:-$root/build/fuzz}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEMBERFALL_FUZZ=ON -DEMBERFALL_TESTS=OFF -DEMBERFALL_BENCH=OFF >/dev/null
+cmake --build "$build" --target save_reader_fuzz
+fuzzer="$build/tools/save_reader_fuzz"
 
 # Seeds: the checked-in corpus plus real files written by the target itself.
 cp "$root"/tools/fuzz/corpus/* "$work/corpus/" 2>/dev/null || true
-EMBERFALL_SAVE_FUZZ_SEEDS="$work/corpus" "$work/save_reader_fuzz"
+EMBERFALL_SAVE_FUZZ_SEEDS="$work/corpus" "$fuzzer"
 
 # -malloc_limit_mb: the reader may allocate only what the input warrants (inputs stay a few KiB).
-"$work/save_reader_fuzz" -max_total_time="$seconds" -timeout=5 -malloc_limit_mb=64 -rss_limit_mb=2048 \
+"$fuzzer" -max_total_time="$seconds" -timeout=5 -malloc_limit_mb=64 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus"
 echo "save fuzz: no finding in $seconds s"
