@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/ads/ad_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
@@ -26,6 +27,10 @@ void InstallSystems(World& world, const WorldSetup& setup) {
   // UI input first, so that drawing shows this frame's presses; the renderer draws headless only
   // when a frame is asked for.
   world.AddSystem(std::make_unique<UiSystem>());
+  // After the UI, so that a click that shows a video reaches the ad network in the same frame.
+  LocalRewardedVideoSettings ads;
+  ads.outcome = setup.ads;
+  world.AddSystem(std::make_unique<AdSystem>(std::make_unique<LocalRewardedVideo>(ads)));
   world.AddSystem(std::make_unique<Renderer>());
 }
 

@@ -48,8 +48,8 @@ class EnemyArena : public GameWorld {
     player = Spawn("Player", at);
     auto* p = player->Get<Player>();
     if (run_state) {
-      p->joystick = run_state->FindChild("Move Stick")->Get<Joystick>();
-      p->joystickFire = run_state->FindChild("Fire Stick")->Get<Joystick>();
+      p->joystick = run_state->FindChild("Controls/Move Stick")->Get<Joystick>();
+      p->joystickFire = run_state->FindChild("Controls/Fire Stick")->Get<Joystick>();
     }
     return p;
   }
