@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "../support/game_world.h"
@@ -105,6 +106,7 @@ struct PayCase {
   const char* survive;
   const char* coins;
   int earned;
+  friend void PrintTo(const PayCase& c, std::ostream* os) { *os << c.coins; }
 };
 
 class PauseMenuPays : public PauseMenuTest, public ::testing::WithParamInterface<PayCase> {};
@@ -137,6 +139,7 @@ struct HighScoreCase {
   int stored, kills;
   const char* line;
   int kept;
+  friend void PrintTo(const HighScoreCase& c, std::ostream* os) { *os << c.line; }
 };
 
 class PauseMenuHighScore : public PauseMenuTest, public ::testing::WithParamInterface<HighScoreCase> {};

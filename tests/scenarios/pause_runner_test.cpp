@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -103,6 +104,7 @@ struct AdsCase {
   const char* outcome;
   int bonus;
   const char* lines[3];  // log lines that must appear once
+  friend void PrintTo(const AdsCase& c, std::ostream* os) { *os << c.outcome; }
 };
 
 class PauseRunnerAds : public ::testing::TestWithParam<AdsCase> {};

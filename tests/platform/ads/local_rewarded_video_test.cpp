@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,7 @@ struct OutcomeCase {
   AdOutcome outcome;
   bool loads;
   std::vector<std::string> events;  // a request at frame 0, a show as soon as one is loaded
+  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LocalRewardedVideoOutcomes : public ::testing::TestWithParam<OutcomeCase> {};
