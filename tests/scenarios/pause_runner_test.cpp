@@ -121,8 +121,11 @@ TEST_P(PauseRunnerAds, TheVideoButtonPaysByTheStandInsOutcome) {
   EXPECT_EQ(dump["pause"]["btnAds"], c.bonus == 0);
   EXPECT_EQ(CountLines(log, " info masok"), c.bonus ? 1 : 0) << log;
   EXPECT_EQ(CountLines(log, " info asdsda"), c.bonus ? 1 : 0);
-  for (const char* line : c.lines)
-    if (line) EXPECT_EQ(CountLines(log, std::string(" info ") + line), 1) << line << "\n" << log;
+  for (const char* line : c.lines) {
+    if (line) {
+      EXPECT_EQ(CountLines(log, std::string(" info ") + line), 1) << line << "\n" << log;
+    }
+  }
 }
 
 // clang-format off
