@@ -40,6 +40,6 @@ if [[ $status -ne 0 ]] || grep -qE "runtime error|AddressSanitizer|LeakSanitizer
   echo "bot soak: FAILED (exit $status); see $out" >&2
   exit 1
 fi
-continued=$(grep -c "bot: continued the run" "$out/game.log" || true)
+continued=$(grep -cE "bot: (pressed continue|continued the run)" "$out/game.log" || true)
 kills=$(sed -n 's/.*"text": " : \([0-9]*\)".*/\1/p' "$out/state.json" | head -1)
 echo "bot soak: clean; ${continued} continues after deaths, ${kills:-?} kills in the last run, $(ls "$out"/*.png | wc -l) pictures"

@@ -24,7 +24,8 @@ constexpr float kAimRange = 18;  // it fires at enemies this close
 constexpr float kPickupRange = 16;
 constexpr float kLavaRadius = 3.5f;
 constexpr int kFramesBeforeContinue = 60;  // a second at 60 frames a second
-constexpr float kRoamRadius = 45;          // corners of the round it walks when nothing else calls
+constexpr const char* kContinueButton = "BtnContinue";
+constexpr float kRoamRadius = 45;  // corners of the round it walks when nothing else calls
 constexpr float kRoamReached = 4;
 constexpr int kFramesWithoutProgress = 120;  // then a goal counts as out of reach
 
@@ -74,7 +75,15 @@ void Bot::Drive(World& world, Input& input) {
     input.SetStick(StickRole::Fire, {0, 0});
     if (continue_runs && ++dead_frames_ >= kFramesBeforeContinue) {
       dead_frames_ = 0;
-      ContinueRun(world);
+      // The death screen's continue, as a player takes it; a scene without one gets the player
+      // back directly.
+      if (world.FindByName(kContinueButton)) {
+        input.PressButton(kContinueButton);
+        ++continues_;
+        LogInfo("bot: pressed continue on the death screen");
+      } else {
+        ContinueRun(world);
+      }
     }
     return;
   }

@@ -5,8 +5,9 @@
 // nearest enemy and fires, and presses the ultimate when the stack pays for one. Deterministic:
 // the same world gives the same inputs.
 //
-// With `continue_runs` it also goes on after the player's death, as the death screen's continue
-// does: a second after the player fell it comes back at full health (long runs, soak tests).
+// With `continue_runs` it also goes on after the player's death: a second after the player fell
+// it presses the death screen's continue (long runs, soak tests); in a scene without a death
+// screen it brings the player back at full health itself.
 
 #include <vector>
 

@@ -32,7 +32,8 @@ const char* kUsage =
     "usage: emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
     "                     [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace "
     "LIST]\n"
-    "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-]\n";
+    "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-] [--ads "
+    "reward|close|fail|never]\n";
 
 /// A whole number in decimal digits, exactly (seeds are 64-bit; a double would round them).
 bool ParseWhole(const std::string& text, unsigned long long& out) {
@@ -135,6 +136,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       o.screenshots.push_back({v.substr(0, at), number});
     } else if (a == "--dump-state") {
       if (!value(o.dump_state)) return fail("--dump-state needs a path or -");
+    } else if (a == "--ads") {
+      if (!value(v) || !ParseAdOutcome(v, &o.ads)) return fail("--ads needs reward, close, fail or never");
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -202,7 +205,7 @@ int RunSim(const SimOptions& options) {
     World world;
     DataLoader loader(GameDataPath());
     world.set_data(&loader);
-    InstallSystems(world, WorldSetup{true});
+    InstallSystems(world, WorldSetup{true, options.ads});
     world.on_spawn = [](const GameObject& o) { Trace("spawn", "spawn " + o.name()); };
     world.on_destroy = [](const GameObject& o) { Trace("spawn", "destroy " + o.name()); };
     world.on_scene_loaded = [](int index) { Trace("scene", "scene " + std::to_string(index)); };

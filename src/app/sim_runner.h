@@ -4,10 +4,12 @@
 //
 // emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]
 //               [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace LIST]
-//               [--screenshot PATH@SECONDS]... [--dump-state PATH|-]
+//               [--screenshot PATH@SECONDS]... [--dump-state PATH|-] [--ads reward|close|fail|never]
 
 #include <string>
 #include <vector>
+
+#include "platform/ads/local_rewarded_video.h"
 
 namespace emberfall {
 
@@ -28,6 +30,8 @@ struct SimOptions {
   };
   std::vector<Shot> screenshots;
   std::string dump_state;
+  /// What the local ad network does with a rewarded-video request (loaded after a short delay).
+  AdOutcome ads = AdOutcome::Reward;
 };
 
 /// Parses the command line; on an error returns false with the reason in `error`.

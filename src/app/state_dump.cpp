@@ -2,9 +2,11 @@
 
 #include <functional>
 
+#include "meta/pause_menu.h"
 #include "platform/core/world.h"
 #include "platform/data/field_io.h"
 #include "platform/data/record.h"
+#include "platform/ui/text.h"
 
 namespace emberfall {
 namespace {
@@ -44,6 +46,38 @@ json RecordFieldValue(Component* c, const char* record_field, const char* name) 
   record->Fields(inner);
   const Field* g = inner.Find(name);
   return g ? DumpField(*g) : json(nullptr);
+}
+
+json Shown(const Handle<GameObject>& object) {
+  const GameObject* o = object.get();
+  return o ? json(o->active_self()) : json(nullptr);
+}
+
+json TextOf(const Handle<Text>& text) {
+  const Component* t = text.get();
+  const std::string* shown = t ? t->DisplayText() : nullptr;
+  return shown ? json(*shown) : json(nullptr);
+}
+
+/// The pause menu of the scene: whether its screens show, the run's clock and the death screen's
+/// lines (also while hidden); null in a scene without one.
+json DumpPauseMenu() {
+  const PauseMenu* m = PauseMenu::GMinstance.get();
+  if (!m) return nullptr;
+  return {{"GameIsPause", PauseMenu::GameIsPause},
+          {"pauseScreen", Shown(m->pauseMenuUI)},
+          {"deathScreen", Shown(m->deathMenuUI)},
+          {"controls", Shown(m->joystickMenuUI)},
+          {"btnAds", Shown(m->btnAds)},
+          {"timeStart", m->timeStart},
+          {"timerAktif", m->timerAktif},
+          {"coinAktif", m->coinAktif},
+          {"adsAktif", m->adsAktif},
+          {"surviveTxt", TextOf(m->surviveTxt)},
+          {"killTxt", TextOf(m->killTxt)},
+          {"highScoreKillTxt", TextOf(m->highScoreKillTxt)},
+          {"coinsTxt", TextOf(m->coinsTxt)},
+          {"myCoinsTxt", TextOf(m->myCoinsTxt)}};
 }
 
 void CollectTexts(GameObject& o, json& out) {
@@ -95,6 +129,8 @@ json DumpState(World& world, long frames) {
   } else {
     out["save"] = nullptr;
   }
+
+  out["pause"] = DumpPauseMenu();
 
   json tags = json::object();
   for (auto& [tag, objects] : world.tag_index())

@@ -8,7 +8,7 @@ namespace emberfall {
 
 class World;
 
-/// {"time", "frames", "scene", "timeScale", "player", "run", "save", "tags", "texts"}.
+/// {"time", "frames", "scene", "timeScale", "player", "run", "save", "pause", "tags", "texts"}.
 /// `frames` is the number of frames run; `scene` the build index (-1 for a scene file).
 nlohmann::json DumpState(World& world, long frames);
 

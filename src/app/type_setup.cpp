@@ -22,8 +22,10 @@
 #include "enemies/path_enemies.h"
 #include "enemies/wall.h"
 #include "enemies/wall_spawner.h"
+#include "meta/admob_ads.h"
 #include "meta/game_managers.h"
 #include "meta/main_menu.h"
+#include "meta/pause_menu.h"
 #include "platform/core/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
@@ -49,6 +51,15 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Register<MainMenu>("MainMenu");
   r.Operation<MainMenu>("PlayGame", &MainMenu::PlayGame);
   r.Operation<MainMenu>("QuitGame", &MainMenu::QuitGame);
+  r.Register<PauseMenu>("PauseMenu");
+  r.Operation<PauseMenu>("Resume", &PauseMenu::Resume);
+  r.Operation<PauseMenu>("Pause", &PauseMenu::Pause);
+  r.Operation<PauseMenu>("PlayAgin", &PauseMenu::PlayAgin);
+  r.Operation<PauseMenu>("PlayAginADS", &PauseMenu::PlayAginADS);
+  r.Operation<PauseMenu>("GetCoinsADS", &PauseMenu::GetCoinsADS);
+  r.Operation<PauseMenu>("LoadMenu", &PauseMenu::LoadMenu);
+  r.Operation<PauseMenu>("QuitGame", &PauseMenu::QuitGame);
+  r.Register<AdmobAds>("AdmobAds");
 }
 
 void RegisterCombatTypes(TypeRegistry& r) {

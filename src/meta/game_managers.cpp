@@ -49,9 +49,15 @@ void GameManagers::OnStart() {
 void GameManagers::LoadPlayer() {
   LoadResult result = LoadPlayerData(PersistentDataPath());
   if (result.status != LoadStatus::Ok) {
-    LogError(result.message);
+    // One line per cause: readers reload every frame (the death screen, the shops), and the file
+    // missing after a damaged one was kept aside is that same damage.
+    const bool after_damage = result.status == LoadStatus::Missing && load_problem_ == LoadStatus::Damaged;
+    if (!after_damage && result.message != load_problem_message_) LogError(result.message);
+    if (!after_damage) load_problem_ = result.status, load_problem_message_ = result.message;
     return;
   }
+  load_problem_ = LoadStatus::Ok;
+  load_problem_message_.clear();
   coins = result.data.dcoins;
   highScoreKill = result.data.dhighScoreKill;
   CopySlots(quantityShop, result.data.dquantityShop);

@@ -3,8 +3,10 @@
 // levels of the weapon upgrades. The save file is the source of truth: readers reload from it
 // first (LoadPlayer) and every change is written back at once.
 
+#include <string>
 #include <vector>
 
+#include "meta/save_system.h"
 #include "platform/core/component.h"
 
 namespace emberfall {
@@ -35,6 +37,11 @@ class GameManagers : public Behaviour {
   void SavePlayer();
   /// Plays the button click through the sound catalogue (menu buttons call it).
   void AudioBtn();
+
+ private:
+  // What the last reload ran into, and the line it logged.
+  LoadStatus load_problem_ = LoadStatus::Ok;
+  std::string load_problem_message_;
 };
 
 /// The save record built from the live values: slots 0 are always 0.

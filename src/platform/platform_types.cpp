@@ -1,3 +1,4 @@
+#include "platform/ads/ad_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/type_registry.h"
 #include "platform/nav/path_grid.h"
@@ -12,6 +13,7 @@ void RegisterPlatformTypes(TypeRegistry& registry) {
   RegisterDrawingTypes(registry);
   RegisterPhysicsTypes(registry);
   RegisterPathTypes(registry);
+  RegisterAdTypes(registry);
 }
 
 }  // namespace emberfall

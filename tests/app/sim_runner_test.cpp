@@ -217,7 +217,7 @@ TEST(SimProgramTest, SameSceneInputAndSeedGiveTheSameDump) {
   const SimRun second = RunSimProgram(args);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, second.out);
-  EXPECT_EQ(Fnv1a(first.out), 13772662907327035883ull) << first.out;
+  EXPECT_EQ(Fnv1a(first.out), 16809614643948471762ull) << first.out;
 }
 
 // ---- runs in this process, with a behaviour that uses the generator, spawns and shows text ----
@@ -284,7 +284,7 @@ TEST_F(SimInProcessTest, SameSeedSameDumpByteForByte) {
   EXPECT_NE(first, other) << "the seed reaches the game's generator";
   const json dump = json::parse(first);
   EXPECT_GT(dump["texts"].size(), 2u) << "sparks were alive at the end: " << first;
-  EXPECT_EQ(Fnv1a(first), 11039679884669253912ull) << first;
+  EXPECT_EQ(Fnv1a(first), 7937918930200108553ull) << first;
 }
 
 TEST_F(SimInProcessTest, TraceWritesSceneSpawnAndDestroyLines) {

@@ -129,6 +129,27 @@ TEST_F(GameManagersTest, ADamagedFileKeepsTheLiveValuesAndIsKeptAside) {
   EXPECT_TRUE(fs::exists(file() + ".damaged"));
 }
 
+// Readers reload every frame (the death screen, the shops): a problem is told once, and the file
+// missing after a damaged one was kept aside is that same problem. Once a load works again, the
+// next problem is told again.
+TEST_F(GameManagersTest, RepeatedReloadsTellEachProblemOnce) {
+  World world;
+  GameManagers* gm = Spawn(world);
+  world.Frame(1 / 60.f);
+  { std::ofstream(file(), std::ios::binary | std::ios::trunc) << "not a save file"; }
+  errors_.clear();
+  for (int i = 0; i < 50; ++i) gm->LoadPlayer();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("damaged"), std::string::npos) << errors_[0];
+
+  gm->SavePlayer();
+  gm->LoadPlayer();
+  fs::remove(file());
+  for (int i = 0; i < 50; ++i) gm->LoadPlayer();
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(errors_[1], "Save file not found in " + file());
+}
+
 TEST_F(GameManagersTest, AMissingFileAtLoadLogsWhereItLooked) {
   World world;
   GameManagers* gm = Spawn(world);

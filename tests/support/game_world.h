@@ -88,8 +88,8 @@ class GameWorld {
     player = Spawn("Player", at);
     auto* p = player->Get<Player>();
     if (run_state && sticks == Sticks::RunState) {
-      p->joystick = run_state->FindChild("Move Stick")->Get<Joystick>();
-      p->joystickFire = run_state->FindChild("Fire Stick")->Get<Joystick>();
+      p->joystick = run_state->FindChild("Controls/Move Stick")->Get<Joystick>();
+      p->joystickFire = run_state->FindChild("Controls/Fire Stick")->Get<Joystick>();
     }
     return p;
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/ads/ad_system.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
@@ -24,6 +25,10 @@ void InstallSystems(World& world, const WorldSetup& setup) {
   using Output = AudioSystem::Output;
   world.AddSystem(std::make_unique<AudioSystem>(setup.headless ? Output::Silent : Output::Device));
   world.AddSystem(std::make_unique<UiSystem>());
+  // After the UI, so that a click that shows a video reaches the ad network in the same frame.
+  LocalRewardedVideoSettings ads;
+  ads.outcome = setup.ads;
+  world.AddSystem(std::make_unique<AdSystem>(std::make_unique<LocalRewardedVideo>(ads)));
   world.AddSystem(std::make_unique<Renderer>());
 }
 

@@ -12,10 +12,14 @@
 //   2. AudioSystem: playing voices advance; finished ones end or loop.
 //   3. UiSystem: layout, touches, clicks and button presses, before drawing, so that the
 //      frame shows this frame's presses.
-//   4. Renderer: animators, follow cameras, camera noise and particles advance (particle hit
+//   4. AdSystem: the ad network's events reach the game thread; after the UI, so that a click
+//      that shows a video reaches the ad network in the same frame.
+//   5. Renderer: animators, follow cameras, camera noise and particles advance (particle hit
 //      reports go out here).
 //  Draw (frame step 6, last): the Renderer draws the frame; headless only when one is asked for.
 //  OnSceneUnload: PathService drops its requests, UiSystem its presses.
+
+#include "platform/ads/local_rewarded_video.h"
 
 namespace emberfall {
 
@@ -24,9 +28,11 @@ class World;
 struct WorldSetup {
   /// No window and no audio device (frames may still be rendered in software on request).
   bool headless = true;
+  /// What the local stand-in of the ad network does with a rewarded-video request.
+  AdOutcome ads = AdOutcome::Reward;
 };
 
-/// Adds the engine systems (physics, paths, audio, UI, drawing) to `world`, in frame order.
+/// Adds the engine systems (physics, paths, audio, UI, ads, drawing) to `world`, in frame order.
 void InstallSystems(World& world, const WorldSetup& setup);
 
 }  // namespace emberfall

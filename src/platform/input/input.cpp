@@ -7,6 +7,7 @@ void Input::BeginFrame() {
   up_.clear();
   mouse_down_ = mouse_up_ = false;
   pressed_buttons_.clear();
+  went_to_background_ = false;
   for (auto it = touches.begin(); it != touches.end();) {
     if (it->phase == Touch::Phase::Ended || it->phase == Touch::Phase::Canceled) {
       it = touches.erase(it);

@@ -55,6 +55,11 @@ class Input {
   void PressButton(const std::string& object_name) { pressed_buttons_.push_back(object_name); }
   const std::vector<std::string>& pressed_buttons() const { return pressed_buttons_; }
 
+  /// The window lost the focus or was minimised, or the phone sends the app to the background,
+  /// in this frame: a game in play pauses itself.
+  void NotifyWentToBackground() { went_to_background_ = true; }
+  bool WentToBackground() const { return went_to_background_; }
+
   /// Screen size in pixels, for widgets that map touches onto the canvas.
   Vec2 screen_size{1920, 1080};
 
@@ -63,6 +68,7 @@ class Input {
   bool mouse_down_ = false, mouse_held_ = false, mouse_up_ = false;
   Vec2 stick_[2] = {{0, 0}, {0, 0}};
   std::vector<std::string> pressed_buttons_;
+  bool went_to_background_ = false;
 };
 
 }  // namespace emberfall

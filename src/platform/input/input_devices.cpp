@@ -93,10 +93,15 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
       break;
 
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(input);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        ReleaseAll(input);
+        input.NotifyWentToBackground();
+      }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       ReleaseAll(input);
+      input.NotifyWentToBackground();
       break;
     default:
       break;

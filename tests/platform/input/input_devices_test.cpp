@@ -244,6 +244,34 @@ TEST_F(InputDevicesTest, LosingFocusLetsGoOfEverything) {
 
 // ---- mouse ----
 
+// Losing the focus, being minimised and being sent to the background pause a game in play;
+// other window events (the focus coming back) do not.
+TEST_F(InputDevicesTest, GoingToTheBackgroundIsAnEdgeOfOneFrame) {
+  auto window = [](SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    return e;
+  };
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  // clang-format off
+  const struct { SDL_Event event; bool away; } cases[] = {
+      {window(SDL_WINDOWEVENT_FOCUS_LOST), true},
+      {window(SDL_WINDOWEVENT_MINIMIZED), true},
+      {background, true},
+      {window(SDL_WINDOWEVENT_FOCUS_GAINED), false},
+      {window(SDL_WINDOWEVENT_RESTORED), false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    Frame({c.event});
+    EXPECT_EQ(input.WentToBackground(), c.away) << c.event.type << " " << int(c.event.window.event);
+    Frame();
+    EXPECT_FALSE(input.WentToBackground());
+  }
+}
+
 TEST_F(InputDevicesTest, PointerIsInScreenPixelsFromTheBottomLeft) {
   Frame({MouseMotion(100, 50)});
   EXPECT_TRUE(Near(input.mouse_position, 100, 550));
