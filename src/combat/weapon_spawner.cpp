@@ -36,7 +36,7 @@ Sequence WeaponSpawner::SpawnAWeapon() {
     // At most, not below: with banyaknyaSpawn = 2 a third pickup can still be dropped.
     const size_t lying = world().FindAllWithTag("Weapon").size();
     if (static_cast<int>(lying) <= banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(weapons)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+      if (GameObject* t = PickTemplate(weapons)) world().Spawn(*t, spot, kIdentityRotation);
   }
   // Re-armed also while the player is dead: the spawner waits and retries for its whole life.
   world().StartSequence(*this, SpawnAWeapon());
