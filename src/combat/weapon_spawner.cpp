@@ -1,24 +1,9 @@
 #include "combat/weapon_spawner.h"
 
-#include <glm/geometric.hpp>
-
-#include "platform/core/random.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 
 namespace emberfall {
-
-Vec3 RandomPointOnCircle(Vec3 centre, float radius) {
-  Vec2 d = GameRandom().InsideUnitCircle();
-  while (glm::length(d) == 0) d = GameRandom().InsideUnitCircle();
-  d = glm::normalize(d);
-  return {centre.x + d.x * radius, centre.y + d.y * radius, 0};
-}
-
-GameObject* PickTemplate(const std::vector<Handle<GameObject>>& templates) {
-  if (templates.empty()) return nullptr;
-  const int i = GameRandom().Range(0, static_cast<int>(templates.size()));
-  return templates[i].get();
-}
 
 void WeaponSpawner::Fields(FieldList& f) {
   f.Add("spawnRadius", spawnRadius);

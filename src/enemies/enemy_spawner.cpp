@@ -1,8 +1,8 @@
 #include "enemies/enemy_spawner.h"
 
-#include "combat/weapon_spawner.h"
 #include "meta/game_managers.h"
 #include "platform/core/log.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"

@@ -1,6 +1,6 @@
 #include "enemies/item_spawner.h"
 
-#include "combat/weapon_spawner.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 
 namespace emberfall {
