@@ -19,6 +19,7 @@ struct TypeInfo;
 /// keeps one list per kind of the behaviours whose type overrides it.
 enum class TickKind { Frame, Physics, Late };
 inline constexpr int kTickKindCount = 3;
+static_assert(static_cast<int>(TickKind::Late) + 1 == kTickKindCount, "one list per tick kind");
 
 class Component : public Entity {
  public:
