@@ -111,6 +111,8 @@ class ScratchData {
 
 TEST(Content, EachBrokenFileIsNamedAndTheGoodOnesAreNot) {
   ScratchData data;
+  data.Write("sprites/floor_tile.svg",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"/>)");
   data.Write("scenes/index.json", R"({"scenes": ["good.json", "missing.json"]})");
   data.Write("scenes/good.json", R"({"objects": [{"name": "Floor", "components": [
       {"type": "TiledFloor", "sprite": "floor_tile", "columns": 2, "rows": 2}]}]})");

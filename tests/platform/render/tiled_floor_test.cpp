@@ -23,12 +23,18 @@ namespace {
 
 using nlohmann::json;
 
-/// The scene files of one test, in a temporary folder removed afterwards.
+/// The scene files of one test and the sprites they name, in a temporary folder removed
+/// afterwards.
 class SceneFolder {
  public:
   SceneFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "emberfall-floor-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
+    // The sprites the scenes name, for a loader that checks that they exist.
+    std::filesystem::create_directories(path_ + "/sprites");
+    for (const char* name : {"floor_tile", "mark"})
+      std::ofstream(path_ + "/sprites/" + name + ".svg", std::ios::binary)
+          << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"/>)";
   }
   ~SceneFolder() {
     std::error_code ignored;
