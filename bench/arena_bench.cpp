@@ -151,7 +151,8 @@ double EngagedFrame(int count) {
     for (int i = 0; i < count; ++i) {
       const float angle = i * 2.39996f, radius = std::sqrt(36.0f + 1.5f * i);
       const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
-      world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, Quat(1, 0, 0, 0));
+      world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at,
+                  kIdentityRotation);
     }
     Body* body = player->Get<Body>();
     std::vector<double> ms;
@@ -202,7 +203,7 @@ void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& tur
     const float fan = (static_cast<int>(turn % 7) - 3) * 0.15f;
     dir = {dir.x / length, dir.y / length};
     dir = {dir.x * std::cos(fan) - dir.y * std::sin(fan), dir.x * std::sin(fan) + dir.y * std::cos(fan)};
-    GameObject* shot = world.Spawn(bullet, Vec3{start.x + dir.x, start.y + dir.y, 0}, Quat(1, 0, 0, 0));
+    GameObject* shot = world.Spawn(bullet, Vec3{start.x + dir.x, start.y + dir.y, 0}, kIdentityRotation);
     if (Body* b = shot->Get<Body>()) b->AddImpulse(dir * 12.f);
   }
 }

@@ -205,7 +205,7 @@ void BM_SpawnDestroyChurn(benchmark::State& state) {
       for (GameObject* o : live) world.Destroy(o);
       live.clear();
       for (int i = 0; i < kCopies; ++i)
-        live.push_back(world.Spawn(*rig, Vec3(i % 40, i / 40, 0), Quat(1, 0, 0, 0)));
+        live.push_back(world.Spawn(*rig, Vec3(i % 40, i / 40, 0), kIdentityRotation));
       world.Frame(1.0f / 60);
       if (frame == kFirstSample) first = Sample(world);
     }

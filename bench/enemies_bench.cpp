@@ -49,7 +49,7 @@ struct Arena {
       const float angle = i * 2.39996f;  // the golden angle spreads them evenly
       const float radius = 5 + i % 9;
       const Vec3 at{radius * std::cos(angle), std::clamp(radius * std::sin(angle), -14.0f, 14.0f), 0};
-      world->Spawn(*loader->Template(*world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, Quat(1, 0, 0, 0));
+      world->Spawn(*loader->Template(*world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, kIdentityRotation);
     }
     ok = true;
   }

@@ -25,7 +25,7 @@ void PhysicsDemo::OnStart() {
   if (Body* body = game_object().Get<Body>(); body && push != Vec2(0, 0)) body->AddImpulse(push);
   if (spawn && spawnEvery > 0) {
     world().InvokeRepeating(
-        *this, [this] { world().Spawn(*spawn, game_object().transform().position(), Quat(1, 0, 0, 0)); },
+        *this, [this] { world().Spawn(*spawn, game_object().transform().position(), kIdentityRotation); },
         spawnEvery, spawnEvery);
   }
 }

@@ -69,7 +69,7 @@ void bullet::Burst(GameObject* receiver, const std::string& tag, bool deal_damag
   PlaySound("HitSenjataBiru");
   GameObject* effect = nullptr;
   if (GameObject* t = hitEffect.get())
-    effect = world().Spawn(*t, game_object().transform().position(), Quat(1, 0, 0, 0));
+    effect = world().Spawn(*t, game_object().transform().position(), kIdentityRotation);
   if (deal_damage && receiver) DamageByTag(*receiver, damage);
   if (effect) world().Destroy(effect, 0.8f);
   // A burst in the first physics step comes before the first frame tick, which asks for the

@@ -98,7 +98,7 @@ void Player::TakeHealth(int health) {
 
 void Player::Die() {
   if (GameObject* effect = deathEffect.get()) {
-    GameObject* copy = world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0));
+    GameObject* copy = world().Spawn(*effect, game_object().transform().position(), kIdentityRotation);
     world().Destroy(copy, 1);
   }
   game_object().SetActive(false);

@@ -13,7 +13,7 @@ TextDamageHandler2* TextDamageHandler2::Create(GameObject* textDamage2, Vec3 pos
                                                bool isCriticalHit) {
   World* world = World::Current();
   if (!world || !textDamage2) return nullptr;
-  GameObject* copy = world->Spawn(*textDamage2, position, Quat(1, 0, 0, 0));
+  GameObject* copy = world->Spawn(*textDamage2, position, kIdentityRotation);
   auto* handler = copy->Get<TextDamageHandler2>();
   if (handler) handler->Setup(damage, isCriticalHit);
   return handler;

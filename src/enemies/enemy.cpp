@@ -185,7 +185,8 @@ void EnemyBullet::OnTriggerEnter(Collider& other) {
     return;
   }
   if (effect)
-    world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), lifetime);
+    world().Destroy(world().Spawn(*effect, game_object().transform().position(), kIdentityRotation),
+                    lifetime);
   world().Destroy(&game_object());
 }
 

@@ -198,7 +198,7 @@ void EnemyBor::OnTriggerStay(Collider& other) {
   PlaySound("HitEnemy");
   if (auto* p = other.game_object().Get<Player>()) p->TakeDamage(damage);
   if (effect)
-    world().Destroy(world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0)), 0.5f);
+    world().Destroy(world().Spawn(*effect, game_object().transform().position(), kIdentityRotation), 0.5f);
 }
 
 }  // namespace emberfall

@@ -67,7 +67,7 @@ void DieAsEnemy(GameObject& self, GameObject* deathEffect, bool& deathByLava) {
     run->AddKill();
   }
   if (deathEffect) {
-    GameObject* copy = world.Spawn(*deathEffect, self.transform().position(), Quat(1, 0, 0, 0));
+    GameObject* copy = world.Spawn(*deathEffect, self.transform().position(), kIdentityRotation);
     world.Destroy(copy, 0.8f);
   }
   world.Destroy(self.parent() ? self.parent() : &self);

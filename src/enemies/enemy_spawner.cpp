@@ -1,8 +1,8 @@
 #include "enemies/enemy_spawner.h"
 
-#include "combat/weapon_spawner.h"
 #include "meta/game_managers.h"
 #include "platform/core/log.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
@@ -109,7 +109,7 @@ Sequence EnemySpawner::SpawnEnemy() {
     // Only ranged and drill enemies count against the cap.
     const size_t alive = world().FindAllWithTag("Enemy").size() + world().FindAllWithTag("Enemy2").size();
     if (static_cast<int>(alive) < banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(enemy)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+      if (GameObject* t = PickTemplate(enemy)) world().Spawn(*t, spot, kIdentityRotation);
   }
   // Read as the wait begins: a phase change during the wait does not shorten or lengthen it.
   co_await Wait(delayTimeSpawn);

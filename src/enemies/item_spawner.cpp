@@ -1,6 +1,6 @@
 #include "enemies/item_spawner.h"
 
-#include "combat/weapon_spawner.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 
 namespace emberfall {
@@ -21,7 +21,7 @@ Sequence ItemSpawner::SpawnAWeapon() {
     // At most, not below: up to banyaknyaSpawn + 1 items can lie in the arena.
     const size_t lying = world().FindAllWithTag("Item").size();
     if (static_cast<int>(lying) <= banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(item)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+      if (GameObject* t = PickTemplate(item)) world().Spawn(*t, spot, kIdentityRotation);
   }
   world().StartSequence(*this, SpawnAWeapon());
 }

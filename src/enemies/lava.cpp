@@ -24,7 +24,7 @@ void Lava::OnFrame() {
 
 GameObject* Lava::Effect(Vec3 at) {
   GameObject* t = hitEffect.get();
-  return t ? world().Spawn(*t, at, Quat(1, 0, 0, 0)) : nullptr;
+  return t ? world().Spawn(*t, at, kIdentityRotation) : nullptr;
 }
 
 void Lava::OnTriggerStay(Collider& other) {

@@ -65,7 +65,7 @@ void EnemyPatchfinder::Die() {
     run->AddKill();
   }
   if (GameObject* effect = deathEffect.get()) {
-    GameObject* copy = w.Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0));
+    GameObject* copy = w.Spawn(*effect, game_object().transform().position(), kIdentityRotation);
     w.Destroy(copy, 0.8f);
   }
   w.Destroy(&game_object());

@@ -1,6 +1,6 @@
 #include "enemies/wall_spawner.h"
 
-#include "combat/weapon_spawner.h"
+#include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
 
 namespace emberfall {
@@ -16,7 +16,7 @@ void WallSpawner::OnStart() { world().StartSequence(*this, SpawnWall()); }
 Sequence WallSpawner::SpawnWall() {
   if (GameObject* p = world().FindWithTag("Player")) {
     const Vec3 spot = RandomPointOnCircle(p->transform().position(), spawnRadius);
-    if (GameObject* t = PickTemplate(wall)) world().Spawn(*t, spot, Quat(1, 0, 0, 0));
+    if (GameObject* t = PickTemplate(wall)) world().Spawn(*t, spot, kIdentityRotation);
   }
   co_await Wait(delayTimeSpawn);
   world().StartSequence(*this, SpawnWall());

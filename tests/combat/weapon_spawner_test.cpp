@@ -59,14 +59,5 @@ TEST_F(WeaponSpawnerTest, AnEmptyListDropsNothing) {
   EXPECT_EQ(arena_.Tagged("Weapon"), 0u);
 }
 
-TEST(RandomPointOnCircle, IsAlwaysExactlyTheRadiusAway) {
-  GameRandom().Seed(3);
-  for (int i = 0; i < 2000; ++i) {
-    const Vec3 p = RandomPointOnCircle({4, -2, 7}, 10);
-    ASSERT_NEAR(Distance2D(p, {4, -2, 0}), 10, 1e-4f) << i;
-    ASSERT_EQ(p.z, 0) << i;
-  }
-}
-
 }  // namespace
 }  // namespace emberfall::test

@@ -15,6 +15,12 @@ class GameObject;
 class World;
 struct TypeInfo;
 
+/// The ticks of a frame that a behaviour may take (World::Frame gives their order); the world
+/// keeps one list per kind of the behaviours whose type overrides it.
+enum class TickKind { Frame, Physics, Late };
+inline constexpr int kTickKindCount = 3;
+static_assert(static_cast<int>(TickKind::Late) + 1 == kTickKindCount, "one list per tick kind");
+
 class Component : public Entity {
  public:
   ~Component() override = default;
@@ -83,7 +89,7 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   uint32_t activation_epoch_ = 0;  // bumped on deactivation and StopSequences: ends running sequences
-  int hook_slot_[3] = {-1, -1, -1};
+  int tick_slot_[kTickKindCount] = {-1, -1, -1};  // position in the world's list of each tick kind
 };
 
 }  // namespace emberfall

@@ -52,7 +52,7 @@ class Transform {
   void Touch() { ++version_; }
   GameObject* owner_ = nullptr;
   Vec3 position_{0, 0, 0};
-  Quat rotation_{1, 0, 0, 0};
+  Quat rotation_ = kIdentityRotation;
   Vec3 scale_{1, 1, 1};
   uint32_t version_ = 0;
 };

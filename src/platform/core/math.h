@@ -12,6 +12,9 @@ using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Quat = glm::quat;
 
+/// No rotation (glm's order is w, x, y, z).
+inline constexpr Quat kIdentityRotation{1, 0, 0, 0};
+
 inline constexpr float kRadToDeg = 57.29578f;
 inline constexpr float kDegToRad = 1.0f / 57.29578f;
 

@@ -27,9 +27,8 @@ class Sequence {
     uint32_t epoch = 0;
     double due = 0;
     long frame = 0;  // the frame in which it was scheduled: it resumes in a later one
-    Sequence get_return_object() {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Sequence get_return_object();
+    // Runs at once up to its first wait; stays suspended at the end until the world destroys it.
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -37,17 +36,14 @@ class Sequence {
   };
   using CoHandle = std::coroutine_handle<promise_type>;
 
-  explicit Sequence(CoHandle h) : handle_(h) {}
-  Sequence(Sequence&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+  explicit Sequence(CoHandle h);
+  Sequence(Sequence&& o) noexcept;
   Sequence& operator=(Sequence&&) = delete;
+  /// Frees a sequence that ran to its end before it was handed over.
   ~Sequence();
 
   /// The coroutine, released to the caller (the world).
-  CoHandle Release() {
-    CoHandle h = handle_;
-    handle_ = {};
-    return h;
-  }
+  CoHandle Release();
 
  private:
   CoHandle handle_;

@@ -1,7 +1,6 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/core/log.h"
 #include "platform/data/data_loader.h"
@@ -17,8 +16,22 @@ const std::vector<GameObject*>& EmptyList() {
   return empty;
 }
 
-constexpr int kHookIndex[3] = {0, 1, 2};  // frame, physics, late
-constexpr unsigned kHookBit[3] = {kHookFrame, kHookPhysics, kHookLate};
+constexpr TickKind kTickKinds[kTickKindCount] = {TickKind::Frame, TickKind::Physics, TickKind::Late};
+
+constexpr size_t Index(TickKind kind) { return static_cast<size_t>(kind); }
+
+/// The type's hook bit that says it overrides that tick.
+constexpr unsigned HookBit(TickKind kind) {
+  switch (kind) {
+    case TickKind::Frame:
+      return kHookFrame;
+    case TickKind::Physics:
+      return kHookPhysics;
+    case TickKind::Late:
+      return kHookLate;
+  }
+  return 0;
+}
 
 template <class F>
 void ForTree(GameObject& object, F&& f) {
@@ -46,19 +59,6 @@ World& Component::world() const { return owner_->world(); }
 bool Behaviour::IsLive() const {
   const GameObject& o = game_object();
   return enabled && started_ && o.active_in_hierarchy() && !o.destroy_requested();
-}
-
-void Sequence::promise_type::unhandled_exception() { std::terminate(); }
-
-Sequence::~Sequence() {
-  if (handle_ && handle_.done()) handle_.destroy();
-}
-
-void Wait::await_suspend(Sequence::CoHandle h) const {
-  World* world = World::Current();
-  assert(world && "a sequence waits outside a world");
-  h.promise().due = world->clock().time + std::max(0.0f, seconds);
-  world->ScheduleSequence(h);
 }
 
 // ---- World ----
@@ -194,22 +194,24 @@ void World::CreateBehaviour(Behaviour& b) {
 }
 
 void World::RegisterHooks(Behaviour& b) {
-  for (int h = 0; h < 3; ++h) {
-    if (!(b.type().hooks & kHookBit[h])) continue;
-    b.hook_slot_[h] = static_cast<int>(hooks_[h].size());
-    hooks_[h].push_back(&b);
+  for (TickKind kind : kTickKinds) {
+    if (!(b.type().hooks & HookBit(kind))) continue;
+    auto& list = ticks_[Index(kind)];
+    b.tick_slot_[Index(kind)] = static_cast<int>(list.size());
+    list.push_back(&b);
   }
 }
 
 void World::UnregisterHooks(Behaviour& b) {
-  for (int h = 0; h < 3; ++h) {
-    int slot = b.hook_slot_[h];
+  for (TickKind kind : kTickKinds) {
+    const size_t k = Index(kind);
+    const int slot = b.tick_slot_[k];
     if (slot < 0) continue;
-    auto& list = hooks_[h];
+    auto& list = ticks_[k];
     list[slot] = list.back();
-    list[slot]->hook_slot_[h] = slot;
+    list[slot]->tick_slot_[k] = slot;
     list.pop_back();
-    b.hook_slot_[h] = -1;
+    b.tick_slot_[k] = -1;
   }
 }
 
@@ -543,12 +545,12 @@ void World::CancelInvokes(Behaviour& owner) {
     if (t->owner.get() == target) t->done = true;
 }
 
-void World::RunTimers() {
+// Sequences: those due, earliest first; each resumes at most once per frame. Those whose owner
+// has gone, is going or was deactivated end now rather than when their wait runs out, so that
+// short-lived objects leave no sequences behind.
+void World::RunSequences() {
   const double now = clock_.time + 1e-9;
   const long frame = clock_.frame_count;
-  // Sequences: those due, earliest first; each resumes at most once per frame. Those whose owner
-  // has gone, is going or was deactivated end now rather than when their wait runs out, so that
-  // short-lived objects leave no sequences behind.
   auto ended = [](const Sequence::promise_type& p) {
     const Behaviour* owner = p.owner.get();
     return p.owned &&
@@ -575,10 +577,15 @@ void World::RunTimers() {
     h.resume();
     if (h.done()) h.destroy();
   }
-  // Delayed calls, repeating calls and delayed destruction. The due ones stay in the list while
-  // they run (calls may add timers or cancel later ones of this pass) and go at the end.
-  // Calls of owners that are gone or going, and destructions of objects already gone, are
-  // dropped now rather than when they fall due.
+}
+
+// Delayed calls, repeating calls and delayed destruction. The due ones stay in the list while
+// they run (calls may add timers or cancel later ones of this pass) and go at the end. Calls of
+// owners that are gone or going, and destructions of objects already gone, are dropped now
+// rather than when they fall due.
+void World::RunTimers() {
+  const double now = clock_.time + 1e-9;
+  const long frame = clock_.frame_count;
   std::vector<Timer*> ready;
   for (auto& t : timers_) {
     if (t->done) continue;
@@ -635,20 +642,20 @@ void World::RunStarts() {
   }
 }
 
-void World::RunHook(int hook) {
-  auto& list = hooks_[hook];
+void World::RunTicks(TickKind kind) {
+  auto& list = ticks_[Index(kind)];
   const size_t n = list.size();  // behaviours added during the pass wait for their start step
   for (size_t i = 0; i < n && i < list.size(); ++i) {
     Behaviour* b = list[i];
     if (!b->IsLive()) continue;
-    switch (hook) {
-      case 0:
+    switch (kind) {
+      case TickKind::Frame:
         b->OnFrame();
         break;
-      case 1:
+      case TickKind::Physics:
         b->OnPhysics();
         break;
-      default:
+      case TickKind::Late:
         b->OnLateFrame();
         break;
     }
@@ -672,14 +679,15 @@ void World::Frame(float real_delta) {
   while (clock_.fixed_delta > 0 && accumulator_ + 1e-7 >= clock_.fixed_delta) {
     accumulator_ -= clock_.fixed_delta;
     clock_.delta = clock_.fixed_delta;
-    RunHook(kHookIndex[1]);
+    RunTicks(TickKind::Physics);
     for (auto& s : systems_) s->FixedStep(*this, clock_.fixed_delta);
   }
   clock_.delta = scaled;
 
-  RunHook(kHookIndex[0]);
+  RunTicks(TickKind::Frame);
+  RunSequences();
   RunTimers();
-  RunHook(kHookIndex[2]);
+  RunTicks(TickKind::Late);
   for (auto& s : systems_) s->FrameUpdate(*this, scaled);
   for (auto& s : systems_) s->Draw(*this);
 

@@ -10,7 +10,7 @@
 //     them): for each, the physics ticks of all live behaviours, then every System::FixedStep
 //     (the physics step, whose contact events are buffered and dispatched after it).
 //  3. Frame ticks.
-//  4. Timed sequences whose wait has run out, and due delayed and repeating calls.
+//  4. Timed sequences whose wait has run out, then due delayed and repeating calls.
 //  5. Late frame ticks.
 //  6. System::FrameUpdate (particles with their hit reports), then System::Draw.
 //  7. Due destruction requests take effect; a requested scene load happens last, so that
@@ -190,7 +190,8 @@ class World {
   void DestroyNow(GameObject& object);
   void FlushDestroyed();
   void RunStarts();
-  void RunHook(int hook);
+  void RunTicks(TickKind kind);
+  void RunSequences();
   void RunTimers();
   void UnloadScene();
   GameObject* CopyTree(GameObject& original, GameObject* parent, struct FieldCopyContext& ctx);
@@ -203,10 +204,10 @@ class World {
   std::vector<GameObject*> objects_;  // every scene and template object, owned here
   TagIndex tags_;
   std::unordered_map<std::string, std::vector<GameObject*>> names_;  // scene objects by name
-  std::vector<std::vector<Component*>> by_type_;  // live scene components per type index, with holes
-  std::vector<size_t> type_holes_;                // holes per list of by_type_
-  std::vector<Behaviour*> hooks_[3];
-  std::vector<Handle<Behaviour>> pending_start_;  // created, not yet started
+  std::vector<std::vector<Component*>> by_type_;   // live scene components per type index, with holes
+  std::vector<size_t> type_holes_;                 // holes per list of by_type_
+  std::vector<Behaviour*> ticks_[kTickKindCount];  // per tick kind, the behaviours that take it
+  std::vector<Handle<Behaviour>> pending_start_;   // created, not yet started
   std::vector<GameObject*> destroy_queue_;
   std::vector<std::unique_ptr<Timer>> timers_;
   std::vector<Sequence::CoHandle> sequences_;

@@ -89,7 +89,7 @@ class Animator : public Component {
   bool base_taken_ = false;
   Vec3 base_position_{0, 0, 0};
   Vec3 base_scale_{1, 1, 1};
-  Quat base_rotation_{1, 0, 0, 0};
+  Quat base_rotation_ = kIdentityRotation;
 };
 
 }  // namespace emberfall

@@ -9,6 +9,7 @@
 #include "platform/render/particle_emitter.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
+#include "platform/render/tiled_floor.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -24,6 +25,7 @@ namespace emberfall {
 void RegisterDrawingTypes(TypeRegistry& registry) {
   registry.Register<Camera>("Camera");
   registry.Register<SpriteRenderer>("SpriteRenderer");
+  registry.Register<TiledFloor>("TiledFloor");
   registry.Register<TextMesh>("TextMesh");
   registry.Register<LineRenderer>("LineRenderer");
   registry.Register<TrailRenderer>("TrailRenderer");

@@ -5,9 +5,9 @@ namespace emberfall {
 
 class TypeRegistry;
 
-/// Registers Camera, SpriteRenderer, TextMesh, LineRenderer, TrailRenderer, ParticleEmitter,
-/// Animator, FollowCamera, CameraNoise, Canvas, UiRect, Image, Slider, Text, Button,
-/// EventSystem and Joystick.
+/// Registers Camera, SpriteRenderer, TiledFloor, TextMesh, LineRenderer, TrailRenderer,
+/// ParticleEmitter, Animator, FollowCamera, CameraNoise, Canvas, UiRect, Image, Slider, Text,
+/// Button, EventSystem and Joystick.
 void RegisterDrawingTypes(TypeRegistry& registry);
 
 }  // namespace emberfall
