@@ -27,15 +27,19 @@ struct GameRun {
 };
 
 /// Runs the game with no display at all and `env` added, for at most `seconds`: then it gets
-/// SIGTERM, which the window's loop takes as a quit. Its data folder is a fresh one.
+/// SIGTERM, which the window's loop takes as a quit. Its data folder is a fresh one. In a sanitizer
+/// build, leak checks are off for it: the video and GL driver libraries SDL loads and unloads again
+/// leave allocations the leak checker cannot name, let alone suppress.
 GameRun RunWithoutDisplay(const std::string& env, int seconds) {
   std::string pattern = (fs::temp_directory_path() / "emberfall-game-XXXXXX").string();
   EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
   const std::string home = pattern;
   const std::string command =
       "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER HOME='" + home +
-      "' XDG_DATA_HOME='" + home + "' SDL_AUDIODRIVER=dummy " + env + " timeout --preserve-status " +
-      std::to_string(seconds) + " '" + GamePath() + "' </dev/null >/dev/null 2>'" + home + "/err'";
+      "' XDG_DATA_HOME='" + home +
+      "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=dummy " + env +
+      " timeout --preserve-status " + std::to_string(seconds) + " '" + GamePath() +
+      "' </dev/null >/dev/null 2>'" + home + "/err'";
   const int raw = std::system(command.c_str());
   GameRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +52,15 @@ int Sim(const std::vector<std::string>& args, std::string* err = nullptr, const 
   const int raw = std::system(command.c_str());
   if (err) *err = Read(temp / "err");
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+/// The lines the runner wrote itself (a sanitizer build may add its report after them).
+std::vector<std::string> RunnerLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("emberfall-sim: ", 0) == 0) lines.push_back(line);
+  return lines;
 }
 
 struct Picture {
@@ -117,7 +125,9 @@ TEST(ScreenshotTest, AShotThatCannotBeTakenOrWrittenFailsTheRun) {
       Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", out / "no/such/folder/x.png@0"}, &err), 1);
   EXPECT_NE(err.find("x.png"), std::string::npos) << err;
   EXPECT_EQ(Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", "/dev/full@0"}, &err), 1);
-  EXPECT_EQ(err, "emberfall-sim: cannot write the screenshot /dev/full: No space left on device\n");
+  EXPECT_EQ(RunnerLines(err),
+            std::vector<std::string>{
+                "emberfall-sim: cannot write the screenshot /dev/full: No space left on device"});
   EXPECT_TRUE(fs::is_empty(fs::path(out / "")));
 }
 
@@ -132,8 +142,7 @@ TEST(ScreenshotTest, AFullDiskLeavesNoCutOffPicture) {
                  out / "old.png@0"},
                 &err, "ulimit -f 64; "),
             1);
-  const size_t lines = std::count(err.begin(), err.end(), '\n');
-  EXPECT_EQ(lines, 2u) << "one line for each picture: " << err;
+  EXPECT_EQ(RunnerLines(err).size(), 2u) << "one line for each picture: " << err;
   EXPECT_NE(err.find("cannot write the screenshot " + out / "new.png"), std::string::npos) << err;
   EXPECT_NE(err.find("cannot write the screenshot " + out / "old.png"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out / "new.png"));

@@ -354,8 +354,9 @@ TEST(SimProgramTest, AStopSignalEndsTheRunWithTheDumpAndTheLog) {
     const long frames = dump["frames"].get<long>();
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 60000000);
-    EXPECT_EQ(ReadText(sim / "err"), "emberfall-sim: stopped by " + std::string(name) + " after " +
-                                         std::to_string(frames) + " frames\n");
+    // The first line (a sanitizer build may add its report after it).
+    EXPECT_EQ(SplitLines(ReadText(sim / "err")).at(0), "emberfall-sim: stopped by " + std::string(name) +
+                                                           " after " + std::to_string(frames) + " frames");
     const std::string log = ReadText(out / "log.txt");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), '\n') << "no line cut off";
