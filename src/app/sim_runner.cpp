@@ -174,10 +174,14 @@ const char* SignalName(int sig) {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "emberfall-sim-XXXXXX").string();
-    if (pattern.size() < sizeof g_temp_folder && mkdtemp(pattern.data())) {
-      path_ = pattern;
-      std::memcpy(g_temp_folder, path_.c_str(), path_.size() + 1);
+    // Made in place in the handlers' buffer, so that no moment of the folder's life is unknown to them.
+    const std::string pattern = (std::filesystem::temp_directory_path() / "emberfall-sim-XXXXXX").string();
+    if (pattern.size() >= sizeof g_temp_folder) return;
+    std::memcpy(g_temp_folder, pattern.c_str(), pattern.size() + 1);
+    if (mkdtemp(g_temp_folder) != nullptr) {
+      path_ = g_temp_folder;
+    } else {
+      g_temp_folder[0] = '\0';
     }
   }
   ~TempFolder() {

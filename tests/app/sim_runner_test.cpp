@@ -312,10 +312,15 @@ class BackgroundSim {
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  /// Waits (up to 20 s) until the run has made its data folder and its log has `lines` lines.
-  bool WaitUntilRunning(const std::string& log, size_t lines) {
+  /// Waits (up to 20 s) until the run has made its data folder and, if `log` is given, has logged a
+  /// line after its first frame (it is past loading, in the frame loop).
+  bool WaitUntilRunning(const std::string& log = "") {
     for (int i = 0; i < 2000; ++i) {
-      if (!fs::is_empty(temp()) && SplitLines(ReadText(log)).size() >= lines) return true;
+      if (!fs::is_empty(temp())) {
+        if (log.empty()) return true;
+        for (const std::string& line : SplitLines(ReadText(log)))
+          if (line.rfind("0.000 ", 0) != 0) return true;
+      }
       ::usleep(10000);
     }
     return false;
@@ -344,8 +349,7 @@ TEST(SimProgramTest, AStopSignalEndsTheRunWithTheDumpAndTheLog) {
     TempFolder out;
     BackgroundSim sim({"--scene", "1", "--bot-continue", "--seconds", "1000000", "--log", out / "log.txt",
                        "--trace", "spawn", "--dump-state", out / "dump.json"});
-    ASSERT_TRUE(sim.WaitUntilRunning(out / "log.txt", 0));
-    ::usleep(200000);
+    ASSERT_TRUE(sim.WaitUntilRunning(out / "log.txt"));
     const int status = sim.Stop(sig);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
@@ -377,7 +381,7 @@ TEST(SimProgramTest, ADyingRunRemovesItsTemporaryFolder) {
   for (int sig : deadly) {
     SCOPED_TRACE(sig);
     BackgroundSim sim({"--scene", "1", "--seconds", "1000000"});
-    ASSERT_TRUE(sim.WaitUntilRunning(sim / "err", 0));
+    ASSERT_TRUE(sim.WaitUntilRunning());
     const int status = sim.Stop(sig);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_TRUE(fs::is_empty(sim.temp()));
