@@ -1,11 +1,26 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/io/file_store.h"
+
 namespace emberfall {
+namespace {
+
+/// Largest script read; a longer one is a mistake (a replay of hours is a few megabytes).
+constexpr size_t kMaxScriptBytes = 64 * 1024 * 1024;
+
+/// A finite decimal number ("2", "0.5", "1e3"); not hexadecimal, not "inf".
+bool ParseDecimal(const std::string& word, double& out) {
+  const char* end = word.data() + word.size();
+  auto [at, ec] = std::from_chars(word.data(), end, out, std::chars_format::general);
+  return ec == std::errc() && at == end && !word.empty() && std::isfinite(out);
+}
+
+}  // namespace
 
 const char* ButtonAlias(const std::string& name) {
   if (name == "ult") return "BtnUlt";
@@ -30,21 +45,25 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
       return false;
     };
     InputEvent e;
-    try {
-      size_t used = 0;
-      e.seconds = std::stod(first, &used);
-      if (used != first.size() || !std::isfinite(e.seconds) || e.seconds < 0)
-        return fail("expected the time in seconds first");
-    } catch (...) {
-      return fail("expected the time in seconds first");
-    }
+    if (!ParseDecimal(first, e.seconds) || e.seconds < 0) return fail("expected the time in seconds first");
     std::string action;
     if (!(words >> action)) return fail("expected an action after the time");
     if (action == "move" || action == "aim" || action == "tap") {
       e.action = action == "move"  ? InputEvent::Action::Move
                  : action == "aim" ? InputEvent::Action::Aim
                                    : InputEvent::Action::Tap;
-      if (!(words >> e.x >> e.y)) return fail(action + " needs two numbers");
+      std::string xs, ys;
+      double x = 0, y = 0;
+      if (!(words >> xs >> ys) || !ParseDecimal(xs, x) || !ParseDecimal(ys, y))
+        return fail(action + " needs two numbers");
+      // A stick is at most fully tilted each way; a tap lands on the reference canvas.
+      const bool stick = e.action != InputEvent::Action::Tap;
+      if (stick && (std::fabs(x) > 1 || std::fabs(y) > 1))
+        return fail(action + " values go from -1 to 1 (a stick fully tilted each way)");
+      if (!stick && (x < 0 || x > 1920 || y < 0 || y > 1080))
+        return fail("tap needs a point of the 1920x1080 canvas");
+      e.x = static_cast<float>(x);
+      e.y = static_cast<float>(y);
     } else if (action == "press" || action == "key") {
       e.action = action == "press" ? InputEvent::Action::Press : InputEvent::Action::Key;
       if (!(words >> e.name)) return fail(action + " needs a name");
@@ -61,14 +80,13 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
 }
 
 bool InputScript::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = path + ": cannot open the input script";
+  std::string why;
+  const auto bytes = ReadWholeFile(path, kMaxScriptBytes, &why);
+  if (!bytes) {
+    if (error) *error = path + ": cannot open the input script (" + why + ")";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  return Parse(std::string(bytes->begin(), bytes->end()), path, error);
 }
 
 void InputScript::Apply(double seconds, Input& input) {

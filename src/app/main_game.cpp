@@ -1,11 +1,13 @@
 // emberfall: the game in a window. Scene 0 is loaded at start; the loop runs at up to 60 frames
-// a second with the real frame time. Exit status 0, or 2 when a data file is bad.
+// a second with the real frame time. Exit status 0, 1 when there is no display (or no window), or 2
+// when a data file is bad.
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/bot.h"
 #include "app/type_setup.h"
@@ -42,9 +44,33 @@ Vec2 DrawableSize(SDL_Window* window) {
   return {static_cast<float>(w > 0 ? w : 1), static_cast<float>(h > 0 ? h : 1)};
 }
 
+/// Whether the video drivers asked for (SDL_VIDEODRIVER, a comma-separated list) name `driver`.
+bool VideoDriverAsked(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked == nullptr) return false;
+  const std::string list = std::string(",") + asked + ",";
+  const std::string name = std::string(",") + driver + ",";
+  for (size_t at = 0; at + name.size() <= list.size(); ++at)
+    if (SDL_strncasecmp(list.c_str() + at, name.c_str(), name.size()) == 0) return true;
+  return false;
+}
+
 int RunGame() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  // Without a display SDL falls back to a driver that draws nowhere; a game nobody can see must
+  // not run on quietly. Asked for by name (SDL_VIDEODRIVER=offscreen), it may.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr &&
+      (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+      !VideoDriverAsked(driver)) {
+    std::fprintf(stderr,
+                 "emberfall: no display found (set SDL_VIDEODRIVER=offscreen to run without one, or use "
+                 "emberfall-sim)\n");
+    SDL_Quit();
     return 1;
   }
   SDL_Window* window = SDL_CreateWindow("Emberfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,

@@ -1,6 +1,7 @@
 #pragma once
 // The headless runner's screenshots: each PATH@SECONDS is taken at the first frame whose end
-// time reaches SECONDS, rendered in software at 1280 x 720 and written as PNG.
+// time reaches SECONDS, rendered in software at 1280 x 720 and written as PNG: whole or not at all
+// (through a temporary file beside it), a failed write being an output failure of the run.
 
 #include <vector>
 

@@ -37,7 +37,13 @@ struct SimOptions {
 /// Parses the command line; on an error returns false with the reason in `error`.
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string* error);
 
-/// Runs the simulation; returns the process exit status (0 fine, 2 bad data or usage).
+/// Exit statuses of the runner besides 0.
+inline constexpr int kSimOutputFailed = 1;  // the log, the dump or a screenshot could not be written
+inline constexpr int kSimBadInput = 2;      // a bad option, input script or data file
+// 128 + N: stopped by signal N (SIGTERM, SIGINT, SIGHUP) at a frame's end; dump and log are written.
+
+/// Runs the simulation; returns the process exit status (see above). SIGTERM, SIGINT, SIGHUP end the run
+/// at the next frame while it runs; its temporary data folder is removed on every exit it can catch.
 int RunSim(const SimOptions& options);
 
 /// main() of emberfall-sim.

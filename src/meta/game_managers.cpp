@@ -1,5 +1,8 @@
 #include "meta/game_managers.h"
 
+#include <set>
+#include <string>
+
 #include "meta/player_data.h"
 #include "meta/save_system.h"
 #include "platform/core/log.h"
@@ -13,6 +16,17 @@ namespace {
 /// Copies slots 1.. of `from` into `to`, as far as both reach.
 void CopySlots(std::vector<int>& to, const std::vector<int32_t>& from) {
   for (size_t i = 1; i < to.size() && i < from.size(); ++i) to[i] = from[i];
+}
+
+/// Logs a save file problem once: readers reload the file often, and an unreadable file would
+/// otherwise repeat its line on every reload and every save. Forgotten once the file works again.
+std::set<std::string>& Reported() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
+void ReportOnce(const std::string& text) {
+  if (Reported().insert(text).second) LogError(text);
 }
 
 }  // namespace
@@ -30,13 +44,18 @@ PlayerData ToPlayerData(const GameManagers& m) {
 
 void SaveSystem::SavePlayer(const GameManagers& gmanagers) {
   std::string error;
-  if (!SavePlayerData(PersistentDataPath(), ToPlayerData(gmanagers), &error)) LogError(error);
+  if (!SavePlayerData(PersistentDataPath(), ToPlayerData(gmanagers), &error)) {
+    ReportOnce(error);
+  } else {
+    Reported().clear();
+  }
 }
 
 void GameManagers::OnStart() {
   // The authored arrays are discarded; the file is not read here.
   quantityShop.assign(4, 0);
   quantityUpdate.assign(7, 0);
+  if (!GMManagers.get()) RemoveStaleSaveTemporaries(PersistentDataPath());  // left by killed saves
   if (!SaveFileExists(PersistentDataPath())) SaveSystem::SavePlayer(*this);
   if (GameManagers* live = GMManagers.get(); live && live != this) {
     world().Destroy(&game_object());
@@ -52,12 +71,14 @@ void GameManagers::LoadPlayer() {
     // One line per cause: readers reload every frame (the death screen, the shops), and the file
     // missing after a damaged one was kept aside is that same damage.
     const bool after_damage = result.status == LoadStatus::Missing && load_problem_ == LoadStatus::Damaged;
-    if (!after_damage && result.message != load_problem_message_) LogError(result.message);
-    if (!after_damage) load_problem_ = result.status, load_problem_message_ = result.message;
+    if (!after_damage) {
+      ReportOnce(result.message);
+      load_problem_ = result.status;
+    }
     return;
   }
   load_problem_ = LoadStatus::Ok;
-  load_problem_message_.clear();
+  Reported().clear();
   coins = result.data.dcoins;
   highScoreKill = result.data.dhighScoreKill;
   CopySlots(quantityShop, result.data.dquantityShop);

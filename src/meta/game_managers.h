@@ -30,10 +30,11 @@ class GameManagers : public Behaviour {
   }
   void OnStart() override;
 
-  /// Reloads the live values from the save file. When the file is missing or damaged the live
-  /// values stay as they are and the error is logged.
+  /// Reloads the live values from the save file. When the file is missing, damaged or unreadable
+  /// the live values stay as they are and the error is logged (a damaged or unreadable file's once,
+  /// until the file loads again).
   void LoadPlayer();
-  /// Writes the live values to the save file.
+  /// Writes the live values to the save file (never over a file that cannot be read).
   void SavePlayer();
   /// Plays the button click through the sound catalogue (menu buttons call it).
   void AudioBtn();
@@ -41,7 +42,6 @@ class GameManagers : public Behaviour {
  private:
   // What the last reload ran into, and the line it logged.
   LoadStatus load_problem_ = LoadStatus::Ok;
-  std::string load_problem_message_;
 };
 
 /// The save record built from the live values: slots 0 are always 0.

@@ -1,5 +1,7 @@
 #include "meta/save_system.h"
 
+#include <ctime>
+
 #include "meta/save_file_format.h"
 #include "platform/io/file_store.h"
 
@@ -14,20 +16,47 @@ bool SaveFileExists(const std::string& persistentDataFolder) {
 }
 
 bool SavePlayerData(const std::string& persistentDataFolder, const PlayerData& data, std::string* error) {
+  const std::string path = SaveFilePath(persistentDataFolder);
+  // The file in place must be readable (or absent, or damage that a load keeps aside): one that
+  // cannot be read may hold the player's progress, which the values in memory do not.
+  std::string why;
+  ReadFailure failure = ReadFailure::None;
+  if (!ReadWholeFile(path, kMaxSaveFileBytes, &why, &failure) &&
+      (failure == ReadFailure::Io || failure == ReadFailure::NotRegular)) {
+    if (error != nullptr) *error = "Save file " + path + " cannot be read (" + why + "); not written over";
+    return false;
+  }
   const std::vector<uint8_t> bytes = EncodePlayerData(data);
-  return WriteFileAtomically(SaveFilePath(persistentDataFolder), bytes, error);
+  return WriteFileAtomically(path, bytes, error);
+}
+
+std::string DamagedCopyPath(const std::string& savePath, long long utcSeconds) {
+  const auto seconds = static_cast<std::time_t>(utcSeconds);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  return savePath + ".damaged-" + stamp;
 }
 
 LoadResult LoadPlayerData(const std::string& persistentDataFolder) {
   const std::string path = SaveFilePath(persistentDataFolder);
   LoadResult result;
-  if (!FileExists(path)) {
+  std::string why;
+  ReadFailure failure = ReadFailure::None;
+  const auto bytes = ReadWholeFile(path, kMaxSaveFileBytes, &why, &failure);
+  if (failure == ReadFailure::Missing) {
     result.status = LoadStatus::Missing;
     result.message = "Save file not found in " + path;
     return result;
   }
-  std::string why;
-  if (const auto bytes = ReadWholeFile(path, kMaxSaveFileBytes, &why)) {
+  if (failure == ReadFailure::Io || failure == ReadFailure::NotRegular) {
+    result.status = LoadStatus::Unreadable;
+    result.message = "Save file " + path + " cannot be read (" + why +
+                     "); left as it is, the game goes on with the values it has";
+    return result;
+  }
+  if (bytes) {
     if (auto data = DecodePlayerData(*bytes)) {
       result.status = LoadStatus::Ok;
       result.data = std::move(*data);
@@ -36,15 +65,23 @@ LoadResult LoadPlayerData(const std::string& persistentDataFolder) {
     why = "not a PlayerData object graph";
   }
   result.status = LoadStatus::Damaged;
-  const std::string aside = path + ".damaged";
+  const std::string first = DamagedCopyPath(path, static_cast<long long>(std::time(nullptr)));
+  std::string aside = first;
   std::string renameError;
-  if (RenameReplacing(path, aside, &renameError)) {
+  bool taken = false;
+  for (int n = 2; !RenameNoReplace(path, aside, &renameError, &taken) && taken && n < 1000; ++n)
+    aside = first + "-" + std::to_string(n);
+  if (renameError.empty()) {
     result.message = "Save file " + path + " is damaged (" + why + "); kept aside as " + aside;
   } else {
     result.message = "Save file " + path + " is damaged (" + why + ") and could not be kept aside as " +
                      aside + ": " + renameError;
   }
   return result;
+}
+
+int RemoveStaleSaveTemporaries(const std::string& persistentDataFolder) {
+  return RemoveStaleTemporaries(SaveFilePath(persistentDataFolder));
 }
 
 }  // namespace emberfall

@@ -4,7 +4,11 @@
 #include "app/input_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace emberfall {
@@ -44,7 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"MoveOneNumber", "0 move 1\n", "run.txt:1: move needs two numbers"},
         BadScript{"AimNotANumber", "0 aim up 1\n", "run.txt:1: aim needs two numbers"},
         BadScript{"PressNoName", "0 press\n", "run.txt:1: press needs a name"},
-        BadScript{"ExtraWord", "0 key Space now\n", "run.txt:1: unexpected \"now\" at the end of the line"}),
+        BadScript{"ExtraWord", "0 key Space now\n", "run.txt:1: unexpected \"now\" at the end of the line"},
+        BadScript{"HexTime", "0x10 move 1 0\n", "run.txt:1: expected the time in seconds first"},
+        BadScript{"HexStick", "0 move 0x1 0\n", "run.txt:1: move needs two numbers"},
+        BadScript{"StickNotFinite", "0 aim 0 nan\n", "run.txt:1: aim needs two numbers"},
+        BadScript{"StickFarTooLarge", "0 move 1e30 0\n",
+                  "run.txt:1: move values go from -1 to 1 (a stick fully tilted each way)"},
+        BadScript{"StickTooLarge", "0 aim 0 -1.5\n",
+                  "run.txt:1: aim values go from -1 to 1 (a stick fully tilted each way)"},
+        BadScript{"TapOffTheCanvas", "0 tap 1921 10\n",
+                  "run.txt:1: tap needs a point of the 1920x1080 canvas"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 TEST(InputScriptTest, AppliesEventsInTheFrameTheyFallDue) {
@@ -90,6 +103,33 @@ TEST(InputScriptTest, AppliesEventsInTheFrameTheyFallDue) {
   EXPECT_EQ(input.touches[0].phase, Touch::Phase::Ended);
   frame(1.2);
   EXPECT_TRUE(input.touches.empty());
+}
+
+// Only a regular file is a script: a folder is not an empty script, and a FIFO is refused at once
+// (the child's alarm ends a hang).
+TEST(InputScriptTest, LoadRefusesWhatIsNotARegularFile) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "emberfall-script-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string folder = pattern, fifo = pattern + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(5);
+    InputScript script;
+    std::string error;
+    if (script.Load(folder, &error) ||
+        error != folder + ": cannot open the input script (" + folder + " is not a regular file)")
+      ::_exit(1);
+    if (script.Load(fifo, &error) || error.find("not a regular file") == std::string::npos) ::_exit(2);
+    if (script.Load(folder + "/none", &error) || error.find("No such file or directory") == std::string::npos)
+      ::_exit(3);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
 }  // namespace

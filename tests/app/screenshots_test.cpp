@@ -1,5 +1,5 @@
 // The headless runner's screenshots: rendered in software at the frame they fall due, the
-// same picture for the same run, and an exit status of 2 when one cannot be taken.
+// same picture for the same run, and a failed run when one cannot be taken (2) or written (1).
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -42,15 +42,25 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
-/// Runs emberfall-sim; returns its exit status and leaves its error output in `err`.
-int Sim(const std::vector<std::string>& args, std::string* err = nullptr) {
+/// Runs emberfall-sim (after the shell text `before`, such as a ulimit); returns its exit status and
+/// leaves its error output in `err`.
+int Sim(const std::vector<std::string>& args, std::string* err = nullptr, const std::string& before = "") {
   Folder temp;
-  std::string command = std::string("'") + EMBERFALL_SIM_PATH + "'";
+  std::string command = before + "'" + EMBERFALL_SIM_PATH + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += " >/dev/null 2>'" + (temp / "err") + "'";
   const int raw = std::system(command.c_str());
   if (err) *err = Read(temp / "err");
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+/// The lines the runner wrote itself (a sanitizer build may add its report after them).
+std::vector<std::string> RunnerLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("emberfall-sim: ", 0) == 0) lines.push_back(line);
+  return lines;
 }
 
 struct Picture {
@@ -103,15 +113,43 @@ TEST(ScreenshotTest, TheSameRunGivesTheSamePicture) {
   EXPECT_EQ(a, Read(out / "b.png"));
 }
 
-TEST(ScreenshotTest, AShotThatCannotBeTakenEndsTheRunWithStatus2) {
+// A shot the run ends before is a bad option (status 2); one that cannot be written is an output
+// failure (status 1), and leaves neither a cut-off picture nor its temporary file.
+TEST(ScreenshotTest, AShotThatCannotBeTakenOrWrittenFailsTheRun) {
   Folder out;
   std::string err;
   EXPECT_EQ(Sim({"--scene-file", kDemo, "--seconds", "0.5", "--screenshot", out / "late.png@2"}, &err), 2);
   EXPECT_NE(err.find("late.png"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out / "late.png"));
   EXPECT_EQ(
-      Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", out / "no/such/folder/x.png@0"}, &err), 2);
+      Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", out / "no/such/folder/x.png@0"}, &err), 1);
   EXPECT_NE(err.find("x.png"), std::string::npos) << err;
+  EXPECT_EQ(Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", "/dev/full@0"}, &err), 1);
+  EXPECT_EQ(RunnerLines(err),
+            std::vector<std::string>{
+                "emberfall-sim: cannot write the screenshot /dev/full: No space left on device"});
+  EXPECT_TRUE(fs::is_empty(fs::path(out / "")));
+}
+
+// The disk fills up part-way through the picture (the file size limit, 64 blocks, stands in for it).
+TEST(ScreenshotTest, AFullDiskLeavesNoCutOffPicture) {
+  Folder out;
+  std::string err;
+  ASSERT_EQ(Sim({"--scene-file", kDemo, "--frames", "2", "--screenshot", out / "old.png@0"}), 0);
+  const std::string old = Read(out / "old.png");
+  ASSERT_GT(old.size(), 64u * 1024) << "the picture must not fit under the limit";
+  EXPECT_EQ(Sim({"--scene-file", kDemo, "--frames", "3", "--screenshot", out / "new.png@0", "--screenshot",
+                 out / "old.png@0"},
+                &err, "ulimit -f 64; "),
+            1);
+  EXPECT_EQ(RunnerLines(err).size(), 2u) << "one line for each picture: " << err;
+  EXPECT_NE(err.find("cannot write the screenshot " + out / "new.png"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot write the screenshot " + out / "old.png"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out / "new.png"));
+  EXPECT_EQ(Read(out / "old.png"), old) << "the picture already there is untouched";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(out / ""))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary left";
 }
 
 }  // namespace

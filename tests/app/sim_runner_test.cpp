@@ -5,17 +5,21 @@
 #include "app/sim_runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/fields.h"
@@ -78,12 +82,14 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-/// Runs the built emberfall-sim with `args`, capturing its output.
-SimRun RunSimProgram(const std::vector<std::string>& args) {
+/// Runs the built emberfall-sim with `args`, capturing its output (the standard output goes to
+/// `out_path` instead when given); `before` is shell text run first (such as a ulimit).
+SimRun RunSimProgram(const std::vector<std::string>& args, const std::string& before = "",
+                     const std::string& out_path = "") {
   TempFolder temp;
-  std::string command = Quote(EMBERFALL_SIM_PATH);
+  std::string command = before + Quote(EMBERFALL_SIM_PATH);
   for (const std::string& a : args) command += " " + Quote(a);
-  command += " >" + Quote(temp / "out") + " 2>" + Quote(temp / "err");
+  command += " >" + Quote(out_path.empty() ? temp / "out" : out_path) + " 2>" + Quote(temp / "err");
   const int raw = std::system(command.c_str());
   SimRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -156,7 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"UnknownTrace", {"--trace", "spawn,nonsense"}, "unknown event kind \"nonsense\""},
         BadOptions{"EmptyTraceItem", {"--trace", "spawn,"}, "unknown event kind \"\""},
         BadOptions{"ScreenshotWithoutTime", {"--screenshot", "shot.png"}, "PATH@SECONDS"},
-        BadOptions{"DumpWithoutPath", {"--dump-state"}, "--dump-state needs a path or -"}),
+        BadOptions{"DumpWithoutPath", {"--dump-state"}, "--dump-state needs a path or -"},
+        BadOptions{"SceneInHex", {"--scene", "0x1"}, "--scene needs a build index"},
+        BadOptions{"SceneFraction", {"--scene", "1.5"}, "--scene needs a build index"},
+        BadOptions{"SceneWithSpace", {"--scene", " 1"}, "--scene needs a build index"},
+        BadOptions{"SecondsInHex", {"--seconds", "0x10"}, "--seconds needs a number of seconds"},
+        BadOptions{"SecondsInfinite", {"--seconds", "inf"}, "--seconds needs a number of seconds"},
+        BadOptions{"FramesInHex", {"--frames", "0x10"}, "--frames needs a whole number"},
+        BadOptions{"ScreenshotTimeInHex", {"--screenshot", "a.png@0x1"}, "PATH@SECONDS"},
+        BadOptions{"EmptySceneFile", {"--scene-file", ""}, "--scene-file needs a path"},
+        BadOptions{"EmptyInput", {"--input", ""}, "--input needs a path"},
+        BadOptions{"EmptyDataDir", {"--data-dir", ""}, "--data-dir needs a folder"},
+        BadOptions{"EmptyLog", {"--log", ""}, "--log needs a path or -"},
+        BadOptions{"EmptyDump", {"--dump-state", ""}, "--dump-state needs a path or -"}),
     [](const ::testing::TestParamInfo<BadOptions>& info) { return std::string(info.param.name); });
 
 TEST(SimProgramTest, SeedIsTakenExactly) {
@@ -192,7 +210,67 @@ TEST(SimProgramTest, InputScriptErrorNamesTheLine) {
   const SimRun missing = RunSimProgram({"--input", kFixtures + "/no_such_script.txt"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot open the input script"), std::string::npos) << missing.err;
+  const SimRun folder = RunSimProgram({"--input", kFixtures});
+  EXPECT_EQ(folder.status, 2) << "a folder is not an empty script";
+  EXPECT_NE(folder.err.find(kFixtures + " is not a regular file"), std::string::npos) << folder.err;
+  const SimRun stick = RunSimProgram({"--input", kFixtures + "/bad_stick.txt"});
+  EXPECT_EQ(stick.status, 2);
+  EXPECT_NE(stick.err.find(kFixtures + "/bad_stick.txt:2: move values go from -1 to 1"), std::string::npos)
+      << stick.err;
 }
+
+struct OutputFailure {
+  const char* name;
+  std::string before;             // shell text before the command
+  std::vector<std::string> args;  // "@" in an argument stands for a fresh folder
+  std::string out;                // where the standard output goes ("" for a file)
+  const char* message;
+};
+
+void PrintTo(const OutputFailure& c, std::ostream* os) { *os << c.name; }
+
+class SimOutputFailureTest : public ::testing::TestWithParam<OutputFailure> {};
+
+// An output that cannot be written in full is an exit status of 1 and one line that names it, never
+// a quiet success.
+TEST_P(SimOutputFailureTest, ExitsWith1AndOneLine) {
+  const OutputFailure& c = GetParam();
+  TempFolder folder;
+  std::vector<std::string> args = c.args;
+  for (std::string& a : args)
+    if (const size_t at = a.find('@'); at != std::string::npos) a.replace(at, 1, folder / "");
+  const SimRun run = RunSimProgram(args, c.before, c.out);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = SplitLines(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_EQ(lines[0].rfind("emberfall-sim: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SimOutputFailureTest,
+    ::testing::Values(
+        OutputFailure{"DumpToAFullDevice", "", {"--frames", "3", "--dump-state", "/dev/full"}, "",
+                      "cannot write the state dump /dev/full: No space left on device"},
+        OutputFailure{"DumpToAFullStandardOutput", "", {"--frames", "3", "--dump-state", "-"}, "/dev/full",
+                      "cannot write the state dump to the standard output: No space left on device"},
+        OutputFailure{"LogToAFullDevice", "", {"--frames", "3", "--log", "/dev/full", "--trace", "scene"}, "",
+                      "cannot write the log /dev/full: No space left on device"},
+        OutputFailure{"LogToAFullStandardOutput", "", {"--frames", "3", "--log", "-", "--trace", "scene"},
+                      "/dev/full", "cannot write the log to the standard output: No space left on device"},
+        OutputFailure{"LogInAMissingFolder", "", {"--frames", "3", "--log", "@none/log.txt"}, "",
+                      "none/log.txt: No such file or directory"},
+        OutputFailure{"DumpInAMissingFolder", "", {"--frames", "3", "--dump-state", "@none/dump.json"}, "",
+                      "none/dump.json: No such file or directory"},
+        // The file size limit stands in for a disk that fills up part-way.
+        OutputFailure{"LogOnAFullDisk", "ulimit -f 1; ",
+                      {"--scene", "1", "--bot", "--seconds", "20", "--log", "@log.txt", "--trace", "spawn"}, "",
+                      "cannot write the log "},
+        OutputFailure{"DumpOnAFullDisk", "ulimit -f 1; ", {"--frames", "3", "--dump-state", "@dump.json"}, "",
+                      "dump.json: File too large"}),
+    [](const ::testing::TestParamInfo<OutputFailure>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SimProgramTest, LogLinesAreSecondsLevelText) {
   const SimRun run =
@@ -203,6 +281,111 @@ TEST(SimProgramTest, LogLinesAreSecondsLevelText) {
   const std::regex shape(R"(\d+\.\d{3} (info|warning|error) \S.*)");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "0.000 info scene 0"), lines.end()) << run.out;
+}
+
+/// emberfall-sim started in the background with its own temporary folder (TMPDIR), so that what
+/// it leaves there can be seen; its output goes to files beside that folder.
+class BackgroundSim {
+ public:
+  explicit BackgroundSim(const std::vector<std::string>& args) {
+    fs::create_directory(temp());
+    std::vector<std::string> argv = {EMBERFALL_SIM_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Stop signals ignored by whoever started the tests must not stay ignored here.
+      for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGABRT}) ::signal(sig, SIG_DFL);
+      ::setenv("TMPDIR", temp().c_str(), 1);
+      if (!std::freopen((folder_ / "out").c_str(), "w", stdout) ||
+          !std::freopen((folder_ / "err").c_str(), "w", stderr))
+        ::_exit(99);
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      ::execv(raw[0], raw.data());
+      ::_exit(98);
+    }
+  }
+  ~BackgroundSim() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  /// Waits (up to 20 s) until the run has made its data folder and, if `log` is given, has logged a
+  /// line after its first frame (it is past loading, in the frame loop).
+  bool WaitUntilRunning(const std::string& log = "") {
+    for (int i = 0; i < 2000; ++i) {
+      if (!fs::is_empty(temp())) {
+        if (log.empty()) return true;
+        for (const std::string& line : SplitLines(ReadText(log)))
+          if (line.rfind("0.000 ", 0) != 0) return true;
+      }
+      ::usleep(10000);
+    }
+    return false;
+  }
+  int Stop(int sig) {
+    ::kill(pid_, sig);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return status;
+  }
+  std::string temp() const { return folder_ / "tmp"; }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+
+ private:
+  TempFolder folder_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+// SIGTERM, SIGINT and SIGHUP end the run at the next frame: the dump and the whole log are written,
+// the temporary data folder is gone, and the status says which signal it was.
+TEST(SimProgramTest, AStopSignalEndsTheRunWithTheDumpAndTheLog) {
+  for (const auto& [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    TempFolder out;
+    BackgroundSim sim({"--scene", "1", "--bot-continue", "--seconds", "1000000", "--log", out / "log.txt",
+                       "--trace", "spawn", "--dump-state", out / "dump.json"});
+    ASSERT_TRUE(sim.WaitUntilRunning(out / "log.txt"));
+    const int status = sim.Stop(sig);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    EXPECT_TRUE(fs::is_empty(sim.temp())) << "the temporary data folder is removed";
+    const json dump = json::parse(ReadText(out / "dump.json"));
+    const long frames = dump["frames"].get<long>();
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 60000000);
+    // The first line (a sanitizer build may add its report after it).
+    EXPECT_EQ(SplitLines(ReadText(sim / "err")).at(0), "emberfall-sim: stopped by " + std::string(name) +
+                                                           " after " + std::to_string(frames) + " frames");
+    const std::string log = ReadText(out / "log.txt");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n') << "no line cut off";
+    const std::regex shape(R"(\d+\.\d{3} (info|warning|error) \S.*)");
+    const std::vector<std::string> lines = SplitLines(log);
+    for (const std::string& line : lines) ASSERT_TRUE(std::regex_match(line, shape)) << line;
+    EXPECT_LE(std::stod(lines.back()), frames / 60.0 + 1e-3);
+  }
+}
+
+// A run that dies (an abort: a failed assertion; a crash) still removes its temporary data folder,
+// then dies of the same signal.
+TEST(SimProgramTest, ADyingRunRemovesItsTemporaryFolder) {
+  std::vector<int> deadly = {SIGABRT, SIGQUIT, SIGUSR1};
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers own SIGSEGV
+  deadly.push_back(SIGSEGV);
+#endif
+  for (int sig : deadly) {
+    SCOPED_TRACE(sig);
+    BackgroundSim sim({"--scene", "1", "--seconds", "1000000"});
+    ASSERT_TRUE(sim.WaitUntilRunning());
+    const int status = sim.Stop(sig);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(fs::is_empty(sim.temp()));
+  }
 }
 
 // The scene file holds only engine objects, so the dump is pinned to the state dump's format and

@@ -3,7 +3,9 @@
 #include "meta/game_managers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
+#include "platform/io/file_store.h"
 
 namespace emberfall {
 namespace {
@@ -36,6 +39,7 @@ class GameManagersTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    SetFileFaultHook({});
     SetLogSink(previous_);
     fs::remove_all(folder_);
   }
@@ -49,6 +53,13 @@ class GameManagersTest : public ::testing::Test {
   }
 
   std::string file() const { return SaveFilePath(folder_.string()); }
+  std::vector<std::string> DamagedCopies() const {
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename().string().rfind("Emberfall.fun.damaged-", 0) == 0)
+        copies.push_back(entry.path().string());
+    return copies;
+  }
 
   fs::path folder_;
   LogSink previous_;
@@ -122,11 +133,56 @@ TEST_F(GameManagersTest, ADamagedFileKeepsTheLiveValuesAndIsKeptAside) {
   EXPECT_EQ(gm->coins, 42);
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find(file()), std::string::npos);
-  EXPECT_NE(errors_[0].find(file() + ".damaged"), std::string::npos);
-  EXPECT_TRUE(fs::exists(file() + ".damaged"));
+  EXPECT_NE(errors_[0].find(file() + ".damaged-"), std::string::npos);
+  ASSERT_EQ(DamagedCopies().size(), 1u);
   gm->SavePlayer();  // the next save starts clean; the damaged bytes stay aside
   EXPECT_EQ(LoadPlayerData(folder_.string()).data.dcoins, 42);
-  EXPECT_TRUE(fs::exists(file() + ".damaged"));
+  EXPECT_EQ(DamagedCopies().size(), 1u);
+}
+
+// Permission denied is not damage: the file stays as it is with the coins in it, the game goes on
+// with the values it has, says so once, and never writes over the file while it cannot read it.
+TEST_F(GameManagersTest, AnUnreadableFileKeepsItsCoinsAndIsNeverWrittenOver) {
+  ASSERT_TRUE(SavePlayerData(folder_.string(), NewPlayerData(500, 12), nullptr));
+  const std::string path = file();
+  SetFileFaultHook([path](FileOperation operation, const std::string& at) {
+    return operation == FileOperation::Open && at == path ? EACCES : 0;
+  });
+  World world;
+  GameManagers* gm = Spawn(world, 7, 0);
+  world.Frame(1 / 60.f);
+  errors_.clear();
+  for (int i = 0; i < 3; ++i) {
+    gm->LoadPlayer();  // every reader reloads first
+    gm->coins += 10;
+    gm->SavePlayer();
+  }
+  EXPECT_EQ(gm->coins, 37) << "play goes on with the values in memory";
+  ASSERT_EQ(errors_.size(), 2u) << "once for the load, once for the save";
+  EXPECT_NE(errors_[0].find(path), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("Permission denied"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[1].find("not written over"), std::string::npos) << errors_[1];
+  SetFileFaultHook({});
+  EXPECT_TRUE(DamagedCopies().empty());
+  EXPECT_EQ(LoadPlayerData(folder_.string()).data, NewPlayerData(500, 12));
+
+  // Readable again: the file's values come back, and saving works again.
+  gm->LoadPlayer();
+  EXPECT_EQ(gm->coins, 500);
+  gm->coins += 1;
+  gm->SavePlayer();
+  EXPECT_EQ(LoadPlayerData(folder_.string()).data.dcoins, 501);
+  EXPECT_EQ(errors_.size(), 2u);
+}
+
+TEST_F(GameManagersTest, TheStartClearsTemporariesOfKilledSaves) {
+  const std::string stale = file() + ".tmp-" + std::to_string(::getpid()) + "-99";
+  { std::ofstream(stale) << "half a save"; }
+  World world;
+  Spawn(world, 3, 0);
+  world.Frame(1 / 60.f);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(LoadPlayerData(folder_.string()).data.dcoins, 3);
 }
 
 // Readers reload every frame (the death screen, the shops): a problem is told once, and the file

@@ -1,12 +1,16 @@
 #include "meta/save_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -103,32 +107,57 @@ TEST(SaveSystemTest, FilesOfOtherWritersLoad) {
   }
 }
 
-TEST(SaveSystemTest, DamagedFileIsKeptAsideAndNamed) {
+std::vector<std::string> DamagedCopies(const std::string& folder) {
+  std::vector<std::string> copies;
+  for (const std::string& name : Entries(folder))
+    if (name.rfind("Emberfall.fun.damaged-", 0) == 0) copies.push_back(folder + "/" + name);
+  return copies;  // sorted by name, and so by time, then by the "-N" of the same second
+}
+
+TEST(SaveSystemTest, DamagedCopyIsNamedByTheTimeInUtc) {
+  EXPECT_EQ(DamagedCopyPath("/p/Emberfall.fun", 0), "/p/Emberfall.fun.damaged-19700101-000000");
+  EXPECT_EQ(DamagedCopyPath("/p/Emberfall.fun", 1798155557), "/p/Emberfall.fun.damaged-20261224-233917");
+}
+
+// Each damaged file gets a copy of its own: an earlier copy (even one of the same second, or one
+// under the plain name older versions used) is never replaced.
+TEST(SaveSystemTest, EveryDamagedFileIsKeptAsideInACopyOfItsOwn) {
   TempFolder folder;
   const std::string path = SaveFilePath(folder.path());
   const std::vector<uint8_t> full = EncodePlayerData(Sample());
   const std::vector<uint8_t> half(full.begin(), full.begin() + full.size() / 2);
   const std::vector<uint8_t> older = {'o', 'l', 'd'};
   WriteBytes(path + ".damaged", older);
-  for (const std::vector<uint8_t>& damaged :
-       {half, std::vector<uint8_t>{}, std::vector<uint8_t>(100, 0xAB)}) {
-    WriteBytes(path, damaged);
+  const std::vector<std::vector<uint8_t>> damaged = {half, {}, std::vector<uint8_t>(100, 0xAB)};
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    WriteBytes(path, damaged[i]);
     const LoadResult result = LoadPlayerData(folder.path());
     EXPECT_EQ(result.status, LoadStatus::Damaged);
-    EXPECT_EQ(result.message, "Save file " + path +
-                                  " is damaged (not a PlayerData object graph); kept aside as " + path +
-                                  ".damaged");
+    const std::vector<std::string> copies = DamagedCopies(folder.path());
+    ASSERT_EQ(copies.size(), i + 1);
+    // The newest copy is the one the message names (the same second gives "-2", "-3", ...).
+    std::string newest = copies.front();
+    for (const std::string& c : copies)
+      if (c.size() > newest.size() || (c.size() == newest.size() && c > newest)) newest = c;
+    EXPECT_EQ(result.message,
+              "Save file " + path + " is damaged (not a PlayerData object graph); kept aside as " + newest);
+    EXPECT_EQ(FileBytes(newest), damaged[i]);
     EXPECT_FALSE(FileExists(path));
-    EXPECT_EQ(FileBytes(path + ".damaged"), damaged);  // the older one is replaced
     // Now the file is gone: the next load says so, and a save starts clean.
     EXPECT_EQ(LoadPlayerData(folder.path()).status, LoadStatus::Missing);
   }
+  EXPECT_EQ(FileBytes(path + ".damaged"), older);
+  std::vector<std::vector<uint8_t>> kept;
+  for (const std::string& c : DamagedCopies(folder.path())) kept.push_back(FileBytes(c));
+  ASSERT_EQ(kept.size(), damaged.size());
+  for (const std::vector<uint8_t>& bytes : damaged)
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), bytes), 1) << "every damaged file kept byte-exact";
   std::string error;
   ASSERT_TRUE(SavePlayerData(folder.path(), Sample(), &error)) << error;
   EXPECT_EQ(LoadPlayerData(folder.path()).data, Sample());
 }
 
-TEST(SaveSystemTest, UnreadableOrOversizedFileIsDamaged) {
+TEST(SaveSystemTest, OversizedFileIsDamaged) {
   TempFolder folder;
   const std::string path = SaveFilePath(folder.path());
   // A file larger than any save: refused without decoding.
@@ -138,15 +167,126 @@ TEST(SaveSystemTest, UnreadableOrOversizedFileIsDamaged) {
   LoadResult result = LoadPlayerData(folder.path());
   EXPECT_EQ(result.status, LoadStatus::Damaged);
   EXPECT_NE(result.message.find("larger than"), std::string::npos) << result.message;
-  EXPECT_EQ(FileBytes(path + ".damaged").size(), big.size());
-  // A folder where the file should be: kept aside too, so saving works again.
-  fs::remove(path + ".damaged");
-  fs::create_directory(path);
-  result = LoadPlayerData(folder.path());
-  EXPECT_EQ(result.status, LoadStatus::Damaged);
-  EXPECT_NE(result.message.find(path + ".damaged"), std::string::npos) << result.message;
+  const std::vector<std::string> copies = DamagedCopies(folder.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(FileBytes(copies[0]).size(), big.size());
+}
+
+// A file that is there but cannot be read is not damage: it stays where it is, byte-exact, and no
+// save writes over it, until it can be read again.
+TEST(SaveSystemTest, AnUnreadableFileIsLeftInPlaceAndNotWrittenOver) {
+  TempFolder folder;
+  const std::string path = SaveFilePath(folder.path());
   std::string error;
-  EXPECT_TRUE(SavePlayerData(folder.path(), Sample(), &error)) << error;
+  ASSERT_TRUE(SavePlayerData(folder.path(), Sample(), &error)) << error;
+  const std::vector<uint8_t> saved = FileBytes(path);
+  struct Fault {
+    const char* name;
+    FileOperation operation;
+    int err;
+    const char* reason;
+  };
+  for (const Fault& f : {Fault{"permission denied", FileOperation::Open, EACCES, "Permission denied"},
+                         Fault{"read error", FileOperation::Read, EIO, "Input/output error"}}) {
+    SetFileFaultHook([&](FileOperation operation, const std::string& at) {
+      return operation == f.operation && at == path ? f.err : 0;
+    });
+    const LoadResult result = LoadPlayerData(folder.path());
+    EXPECT_EQ(result.status, LoadStatus::Unreadable) << f.name;
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(f.reason), std::string::npos) << result.message;
+    EXPECT_FALSE(SavePlayerData(folder.path(), NewPlayerData(0, 0), &error)) << f.name;
+    EXPECT_NE(error.find("not written over"), std::string::npos) << error;
+    SetFileFaultHook({});
+    EXPECT_EQ(FileBytes(path), saved) << f.name;
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"Emberfall.fun"}) << f.name;
+    EXPECT_EQ(LoadPlayerData(folder.path()).data, Sample()) << f.name;
+  }
+}
+
+// Really without permission: a child process that has given up root reads a file only root may read.
+TEST(SaveSystemTest, AFileThePlayerMayNotReadIsLeftInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  TempFolder folder;
+  const std::string path = SaveFilePath(folder.path());
+  std::string error;
+  ASSERT_TRUE(SavePlayerData(folder.path(), Sample(), &error)) << error;
+  const std::vector<uint8_t> saved = FileBytes(path);
+  // The folder is open to all, so that keeping the file aside (the old mistake) would succeed.
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const LoadResult result = LoadPlayerData(folder.path());
+    if (result.status != LoadStatus::Unreadable) ::_exit(4);
+    if (result.message.find("Permission denied") == std::string::npos) ::_exit(5);
+    if (SavePlayerData(folder.path(), NewPlayerData(0, 0), nullptr)) ::_exit(6);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  EXPECT_EQ(FileBytes(path), saved);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"Emberfall.fun"});
+}
+
+// A folder or a FIFO in the file's place: an I/O error, not damage, and answered at once (a FIFO
+// without a writer would block an ordinary open for ever). The child dies of its alarm if it hangs.
+TEST(SaveSystemTest, AFolderOrAFifoInItsPlaceIsUnreadableAndDoesNotHang) {
+  for (const char* kind : {"folder", "fifo"}) {
+    TempFolder folder;
+    const std::string path = SaveFilePath(folder.path());
+    ASSERT_EQ(std::string(kind) == "folder" ? ::mkdir(path.c_str(), 0700) : ::mkfifo(path.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(5);
+      const LoadResult result = LoadPlayerData(folder.path());
+      if (result.status != LoadStatus::Unreadable) ::_exit(4);
+      if (result.message.find("not a regular file") == std::string::npos) ::_exit(5);
+      if (SavePlayerData(folder.path(), Sample(), nullptr)) ::_exit(6);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kind << ": child status " << status;
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << kind;
+    EXPECT_TRUE(std::string(kind) == "folder" ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode)) << kind;
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"Emberfall.fun"}) << kind;
+  }
+}
+
+// Temporaries of saves killed part-way are cleared; those a live writer may still use are not, and
+// nothing of another name is touched.
+TEST(SaveSystemTest, StaleTemporariesAreRemoved) {
+  TempFolder folder;
+  const std::string path = SaveFilePath(folder.path());
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const pid_t live = ::getppid();  // the test's parent runs as long as the test
+  const std::string tmp = path + ".tmp-";
+  const std::vector<std::string> stale = {tmp + std::to_string(gone) + "-0",
+                                          tmp + std::to_string(gone) + "-17",
+                                          tmp + std::to_string(::getpid()) + "-3", tmp + "1-5"};
+  const std::vector<std::string> kept = {tmp + std::to_string(live) + "-0", tmp + std::to_string(gone),
+                                         tmp + std::to_string(gone) + "-1x", path + ".damaged",
+                                         folder.path() + "/Other.fun.tmp-" + std::to_string(gone) + "-0"};
+  for (const std::string& name : stale) WriteBytes(name, {1, 2, 3});
+  for (const std::string& name : kept) WriteBytes(name, {1, 2, 3});
+  // pid 1 is alive here, but this temporary is two hours old: no save takes that long.
+  const struct timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (tmp + "1-5").c_str(), old, 0), 0);
+  WriteBytes(path, EncodePlayerData(Sample()));
+
+  EXPECT_EQ(RemoveStaleSaveTemporaries(folder.path()), static_cast<int>(stale.size()));
+  for (const std::string& name : stale) EXPECT_FALSE(FileExists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(FileExists(name)) << name;
+  EXPECT_EQ(LoadPlayerData(folder.path()).data, Sample());
 }
 
 TEST(SaveSystemTest, SaveIntoAMissingFolderFailsWithTheReason) {
@@ -229,6 +369,10 @@ TEST(SaveSystemTest, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(name.rfind("Emberfall.fun.tmp-", 0), 0u) << name;
     ++leftovers;
   }
+  // Their writers are dead: the next start clears them all and keeps the save.
+  EXPECT_EQ(RemoveStaleSaveTemporaries(folder.path()), leftovers);
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"Emberfall.fun"});
+  EXPECT_EQ(LoadPlayerData(folder.path()).data, Generation(last));
   RecordProperty("save_micros", static_cast<int>(saveMicros));
   RecordProperty("changes", changes);
   RecordProperty("temporaries_left_by_kills", leftovers);

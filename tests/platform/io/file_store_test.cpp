@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,6 +191,96 @@ TEST(FileStoreTest, RenameReplacing) {
   EXPECT_FALSE(RenameReplacing(folder / "a", folder / "b", &error));
   EXPECT_NE(error.find("cannot rename " + folder / "a"), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(folder / "b", 100), kNew);
+}
+
+// Every way a read can fail, told apart: callers treat damage (too large) and I/O errors (no
+// permission, not a regular file) differently. A FIFO answers at once (the child's alarm ends a hang).
+TEST(FileStoreTest, ReadWholeFileSaysWhyItFailed) {
+  TempFolder folder;
+  WriteBytes(folder / "file", kNew);
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  fs::create_directory(folder / "dir");
+  const std::string denied = folder / "denied";
+  WriteBytes(denied, kOld);
+  SetFileFaultHook([&](FileOperation operation, const std::string& path) {
+    return operation == FileOperation::Open && path == denied ? EACCES : 0;
+  });
+  struct Case {
+    std::string path;
+    size_t limit;
+    ReadFailure failure;
+    std::string error;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {folder / "file",         100, ReadFailure::None,       ""},
+      {folder / "none",         100, ReadFailure::Missing,    "cannot open " + folder / "none" + ": No such file or directory"},
+      {folder / "file/below",   100, ReadFailure::Missing,    "cannot open " + folder / "file/below" + ": Not a directory"},
+      {folder / "file",         3,   ReadFailure::TooLarge,   folder / "file" + " is larger than 3 bytes"},
+      {folder / "dir",          100, ReadFailure::NotRegular, folder / "dir" + " is not a regular file"},
+      {folder / "fifo",         100, ReadFailure::NotRegular, folder / "fifo" + " is not a regular file"},
+      {"/dev/null",             100, ReadFailure::NotRegular, "/dev/null is not a regular file"},
+      {denied,                  100, ReadFailure::Io,         "cannot open " + denied + ": Permission denied"},
+  };
+  // clang-format on
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(5);
+    int wrong = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      std::string error = "stale";
+      ReadFailure failure = ReadFailure::Missing;
+      const auto bytes = ReadWholeFile(cases[i].path, cases[i].limit, &error, &failure);
+      const bool ok = failure == cases[i].failure &&
+                      bytes.has_value() == (cases[i].failure == ReadFailure::None) &&
+                      (cases[i].error.empty() || error == cases[i].error);
+      if (!ok) wrong |= 1 << i;
+    }
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  SetFileFaultHook({});
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed: " << status;
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_FALSE(WEXITSTATUS(status) & (1 << i)) << "case " << i << ": " << cases[i].path;
+}
+
+TEST(FileStoreTest, AnInjectedWriteErrorFailsTheWriteAndKeepsTheOldFile) {
+  TempFolder folder;
+  const std::string path = folder / "save.bin";
+  ASSERT_TRUE(WriteFileAtomically(path, kOld, nullptr));
+  for (FileOperation operation :
+       {FileOperation::Create, FileOperation::Write, FileOperation::Sync, FileOperation::Rename}) {
+    SetFileFaultHook(
+        [operation](FileOperation at, const std::string&) { return at == operation ? ENOSPC : 0; });
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(path, kNew, &error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    SetFileFaultHook({});
+    EXPECT_EQ(ReadWholeFile(path, 100), kOld);
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"save.bin"});
+  }
+}
+
+TEST(FileStoreTest, RenameNoReplaceNeverReplaces) {
+  TempFolder folder;
+  WriteBytes(folder / "a", kNew);
+  WriteBytes(folder / "b", kOld);
+  std::string error;
+  bool taken = false;
+  EXPECT_FALSE(RenameNoReplace(folder / "a", folder / "b", &error, &taken));
+  EXPECT_TRUE(taken);
+  EXPECT_NE(error.find("cannot rename " + folder / "a"), std::string::npos) << error;
+  EXPECT_EQ(ReadWholeFile(folder / "a", 100), kNew);
+  EXPECT_EQ(ReadWholeFile(folder / "b", 100), kOld);
+  EXPECT_TRUE(RenameNoReplace(folder / "a", folder / "c", &error, &taken)) << error;
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(ReadWholeFile(folder / "c", 100), kNew);
+  EXPECT_FALSE(FileExists(folder / "a"));
+  EXPECT_FALSE(RenameNoReplace(folder / "a", folder / "d", &error, &taken));
+  EXPECT_FALSE(taken) << "failed because there is nothing to rename";
 }
 
 }  // namespace
