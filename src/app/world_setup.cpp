@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
 #include "platform/nav/path_grid.h"
@@ -17,7 +18,8 @@ void InstallSystems(World& world, const WorldSetup& setup) {
   auto physics = std::make_unique<PhysicsWorld>();
   // Layer names and the pairs of layers that do not collide; without the file all collide.
   const std::string settings = GameDataPath() + "/physics.json";
-  if (std::filesystem::exists(settings)) physics->LoadSettings(settings);
+  std::string error;
+  if (std::filesystem::exists(settings) && !physics->LoadSettings(settings, &error)) LogError(error);
   world.AddSystem(std::move(physics));
   // After the physics step: followers steer from the poses it left, for the next step.
   world.AddSystem(std::make_unique<PathService>());

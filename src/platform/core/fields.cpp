@@ -304,51 +304,44 @@ const FieldOps kChoice = {"choice",
                           }};
 
 // Struct lists: a JSON list of objects, each with the struct's own fields.
-const FieldOps kStructList = {
-    "struct list",
-    [](const Field& f, const json& v, FieldLoadContext& ctx) {
-      if (!v.is_array()) Fail("a list of objects", v);
-      f.list->resize(f.ptr, v.size());
-      FieldList inner;
-      for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_object()) Fail("an object", v[i]);
-        inner.Clear();
-        f.list->visit(f.ptr, i, inner);
-        for (auto& [key, value] : v[i].items()) {
-          const Field* g = inner.Find(key);
-          if (!g) throw FieldError("entry " + std::to_string(i) + " has an unknown field \"" + key + "\"");
-          try {
-            LoadField(*g, value, ctx);
-          } catch (const FieldError& e) {
-            throw FieldError("entry " + std::to_string(i) + ", " + key + ": " + e.what());
-          }
-        }
-      }
-    },
-    [](const Field& f) -> json {
-      json out = json::array();
-      FieldList inner;
-      for (size_t i = 0; i < f.list->size(f.ptr); ++i) {
-        inner.Clear();
-        f.list->visit(f.ptr, i, inner);
-        json entry = json::object();
-        for (const Field& g : inner.fields()) entry[g.name] = DumpField(g);
-        out.push_back(std::move(entry));
-      }
-      return out;
-    },
-    [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
-      const size_t n = from.list->size(from.ptr);
-      to.list->resize(to.ptr, n);
-      FieldList a, b;
-      for (size_t i = 0; i < n; ++i) {
-        a.Clear();
-        b.Clear();
-        to.list->visit(to.ptr, i, a);
-        from.list->visit(from.ptr, i, b);
-        CopyFields(a, b, ctx);
-      }
-    }};
+const FieldOps kStructList = {"struct list",
+                              [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                                if (!v.is_array()) Fail("a list of objects", v);
+                                f.list->resize(f.ptr, v.size());
+                                FieldList inner;
+                                for (size_t i = 0; i < v.size(); ++i) {
+                                  if (!v[i].is_object()) Fail("an object", v[i]);
+                                  inner.Clear();
+                                  f.list->visit(f.ptr, i, inner);
+                                  std::string error;
+                                  if (!LoadFields(inner, v[i], ctx, &error))
+                                    throw FieldError("entry " + std::to_string(i) + ", " + error);
+                                }
+                              },
+                              [](const Field& f) -> json {
+                                json out = json::array();
+                                FieldList inner;
+                                for (size_t i = 0; i < f.list->size(f.ptr); ++i) {
+                                  inner.Clear();
+                                  f.list->visit(f.ptr, i, inner);
+                                  json entry = json::object();
+                                  for (const Field& g : inner.fields()) entry[g.name] = DumpField(g);
+                                  out.push_back(std::move(entry));
+                                }
+                                return out;
+                              },
+                              [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
+                                const size_t n = from.list->size(from.ptr);
+                                to.list->resize(to.ptr, n);
+                                FieldList a, b;
+                                for (size_t i = 0; i < n; ++i) {
+                                  a.Clear();
+                                  b.Clear();
+                                  to.list->visit(to.ptr, i, a);
+                                  from.list->visit(from.ptr, i, b);
+                                  CopyFields(a, b, ctx);
+                                }
+                              }};
 
 }  // namespace
 
@@ -392,8 +385,20 @@ const Field* FieldList::Find(std::string_view name) const {
   return nullptr;
 }
 
-void LoadField(const Field& field, const json& value, FieldLoadContext& ctx) {
-  field.ops->load(field, value, ctx);
+bool LoadFields(const FieldList& fields, const json& values, FieldLoadContext& ctx, std::string* error,
+                std::string_view skip) {
+  for (auto& [key, value] : values.items()) {
+    if (!skip.empty() && key == skip) continue;
+    const Field* f = fields.Find(key);
+    try {
+      if (!f) throw FieldError("unknown field");
+      f->ops->load(*f, value, ctx);
+    } catch (const FieldError& e) {
+      if (error) *error = key + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
 }
 
 json DumpField(const Field& field) { return field.ops->dump(field); }

@@ -61,8 +61,8 @@ class DataLoader {
  private:
   class Session;
   friend class Session;
-  GameObject* LoadTemplate(World& world, const std::string& name, std::string& error);
-  Record* LoadRecord(const std::string& name, std::string& error);
+  GameObject* LoadTemplate(World& world, const std::string& name, std::string* error);
+  Record* LoadRecord(const std::string& name, std::string* error);
 
   std::string data_dir_;
   std::vector<std::string> scene_files_;

@@ -11,7 +11,8 @@
 
 namespace emberfall {
 
-/// A field value that does not fit its declaration; the loader adds file and object.
+/// A field value that does not fit its declaration, thrown inside a field's load and reported by
+/// LoadFields; the loader adds file and object.
 struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -44,8 +45,12 @@ struct FieldOps {
   void (*copy)(const Field& to, const Field& from, const FieldCopyContext& ctx);
 };
 
-/// Sets one field from its authored JSON value; throws FieldError naming what is wrong.
-void LoadField(const Field& field, const nlohmann::json& value, FieldLoadContext& ctx);
+/// Sets the fields that the JSON object `values` names, in its order, skipping the key `skip`
+/// (a component's "type"). At the first name the list does not declare, or value that does not
+/// fit, returns false with *error (when given) set to "NAME: what is wrong"; the fields before it
+/// keep their new values.
+bool LoadFields(const FieldList& fields, const nlohmann::json& values, FieldLoadContext& ctx,
+                std::string* error, std::string_view skip = {});
 /// The field's value as JSON (references as object paths, records and assets by name).
 nlohmann::json DumpField(const Field& field);
 /// Copies every field of `from` into the same-typed list `to`.
