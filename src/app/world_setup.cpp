@@ -1,6 +1,5 @@
 #include "app/world_setup.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/audio/audio_system.h"
@@ -14,12 +13,13 @@
 
 namespace emberfall {
 
-void InstallSystems(World& world, const WorldSetup& setup) {
+bool InstallSystems(World& world, const WorldSetup& setup) {
   auto physics = std::make_unique<PhysicsWorld>();
-  // Layer names and the pairs of layers that do not collide; without the file all collide.
-  const std::string settings = GameDataPath() + "/physics.json";
+  // Layer names and the pairs of layers that do not collide. Game code asks for layers by name,
+  // so a game without the file would run with every layer unknown: that is a load error.
   std::string error;
-  if (std::filesystem::exists(settings) && !physics->LoadSettings(settings, &error)) LogError(error);
+  const bool settings = physics->LoadSettings(GameDataPath() + "/physics.json", &error);
+  if (!settings) LogError(error);
   world.AddSystem(std::move(physics));
   // After the physics step: followers steer from the poses it left, for the next step.
   world.AddSystem(std::make_unique<PathService>());
@@ -29,6 +29,7 @@ void InstallSystems(World& world, const WorldSetup& setup) {
   // when a frame is asked for.
   world.AddSystem(std::make_unique<UiSystem>());
   world.AddSystem(std::make_unique<Renderer>());
+  return settings;
 }
 
 }  // namespace emberfall

@@ -10,7 +10,9 @@ struct WorldSetup {
   bool headless = true;
 };
 
-/// Adds the engine systems (physics, drawing, audio, paths) that exist to `world`.
-void InstallSystems(World& world, const WorldSetup& setup);
+/// Adds the engine systems (physics, drawing, audio, paths) that exist to `world`. False, after
+/// logging the one error line, when the game's physics settings (data/physics.json) are missing or
+/// broken; the systems are installed all the same.
+bool InstallSystems(World& world, const WorldSetup& setup);
 
 }  // namespace emberfall

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/field_io.h"
 #include "platform/data/record.h"
 #include "platform/io/json_file.h"
+#include "platform/io/read_file.h"
 
 namespace emberfall {
 
@@ -18,6 +20,23 @@ namespace {
 
 /// Variants of variants, up to this many files (also what ends a loop of bases).
 constexpr size_t kMaxVariantDepth = 8;
+/// Objects nested deeper than this, counting those of template copies, are refused: the walks of
+/// an object tree are recursive. The shipped scenes nest a few deep.
+constexpr int kMaxObjectDepth = 32;
+/// Turns of an object in degrees.
+constexpr Range kAngleRange{-1e6, 1e6};
+
+int Depth(const GameObject* o) {
+  int depth = 0;
+  for (; o; o = o->parent()) ++depth;
+  return depth;
+}
+
+int Height(const GameObject& o) {
+  int height = 0;
+  for (const GameObject* c : o.children()) height = std::max(height, Height(*c));
+  return height + 1;
+}
 
 /// An error of one file: thrown inside a load, caught at its edge, logged as one line.
 struct LoadError : std::runtime_error {
@@ -80,6 +99,9 @@ class DataLoader::Session : public FieldLoadContext {
     const json* set = nullptr;
     for (auto& [key, value] : j.items())
       ReadObjectKey(def, path, key, value, is_instance, components, children, set);
+    if (Depth(parent) + (def.copy_of ? Height(*def.copy_of) : 1) > kMaxObjectDepth)
+      throw LoadError(WherePath(path, is_instance ? "template" : "") + "objects nested more than " +
+                      std::to_string(kMaxObjectDepth) + " deep");
     std::vector<const json*> component_values;
     if (components) {
       for (const json& c : *components) {
@@ -136,6 +158,10 @@ class DataLoader::Session : public FieldLoadContext {
     }
     return nullptr;
   }
+  void RequireAsset(AssetKind kind, const std::string& name) override {
+    std::string error;
+    if (!loader_.HasAsset(kind, name, &error)) throw FieldError(error);
+  }
   GameObject* ResolveTemplate(std::string_view name) override {
     std::string error;
     GameObject* t = loader_.LoadTemplate(world_, std::string(name), &error);
@@ -177,14 +203,21 @@ class DataLoader::Session : public FieldLoadContext {
   void ReadObjectKey(ObjectDef& def, const std::string& path, const std::string& key, const json& v,
                      bool is_instance, const json*& components, const json*& children, const json*& set) {
     auto fail = [&](const std::string& what) -> LoadError { return LoadError(WherePath(path, key) + what); };
+    // Positions stay where Box2D computes well; a turn is any finite angle.
+    const Range range = key == "position" ? kCoordinateRange : key == "scale" ? kScaleRange : kAngleRange;
+    auto number = [&](const json& n) {
+      if (!n.is_number()) throw fail("expected numbers");
+      const double d = n.get<double>();
+      if (!(d >= range.min && d <= range.max))
+        throw fail("expected numbers from " + std::to_string(static_cast<long>(range.min)) + " to " +
+                   std::to_string(static_cast<long>(range.max)) + ", got " + n.dump());
+      return static_cast<float>(d);
+    };
     auto vec = [&](const json& a, float fill) {
-      if (a.is_number()) return Vec3(a.get<float>());
+      if (a.is_number()) return Vec3(number(a));
       if (!a.is_array() || a.size() < 2 || a.size() > 3) throw fail("expected [x, y] or [x, y, z]");
       Vec3 out(fill);
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].is_number()) throw fail("expected numbers");
-        out[static_cast<int>(i)] = a[i].get<float>();
-      }
+      for (size_t i = 0; i < a.size(); ++i) out[static_cast<int>(i)] = number(a[i]);
       return out;
     };
     if (key == "name" || key == "template") {
@@ -203,7 +236,7 @@ class DataLoader::Session : public FieldLoadContext {
       if (v.is_number()) throw fail("expected [x, y] or [x, y, z]");
       def.position = vec(v, 0);
     } else if (key == "rotation") {
-      def.rotation = v.is_number() ? RotationZ(v.get<float>()) : RotationEuler(vec(v, 0));
+      def.rotation = v.is_number() ? RotationZ(number(v)) : RotationEuler(vec(v, 0));
     } else if (key == "scale") {
       def.scale = vec(v, 1);
     } else if (key == "components" && !is_instance) {
@@ -275,9 +308,9 @@ const std::vector<std::string>& DataLoader::scene_files() {
       if (!s.is_string()) throw LoadError(path + ": (top): scenes: expected file names");
       scene_files_.push_back(s.get<std::string>());
     }
-  } catch (const LoadError& e) {
+  } catch (const std::exception& e) {
     scene_files_.clear();
-    last_error_ = e.what();
+    last_error_ = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     LogError(last_error_);
   }
   return scene_files_;
@@ -344,8 +377,9 @@ bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
     session.Commit();
     world.AddToScene(session.roots());
     return true;
-  } catch (const LoadError& e) {
-    last_error_ = e.what();
+  } catch (const std::exception& e) {
+    // Anything but our own errors (a library's, memory) is named by the file being loaded.
+    last_error_ = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     LogError(last_error_);
     return false;
   }
@@ -368,8 +402,8 @@ GameObject* DataLoader::LoadTemplate(World& world, const std::string& name, std:
     root = session.Build(file, nullptr);
     session.AssignAll();
     session.Commit();
-  } catch (const LoadError& e) {
-    if (error) *error = e.what();
+  } catch (const std::exception& e) {
+    if (error) *error = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     root = nullptr;
   }
   loading_.pop_back();
@@ -412,6 +446,10 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
       DataLoader* loader;
       World* world;
       GameObject* ResolveObject(std::string_view) override { return nullptr; }
+      void RequireAsset(AssetKind kind, const std::string& n) override {
+        std::string err;
+        if (!loader->HasAsset(kind, n, &err)) throw FieldError(err);
+      }
       GameObject* ResolveTemplate(std::string_view n) override {
         std::string err;
         GameObject* t = world ? loader->LoadTemplate(*world, std::string(n), &err) : nullptr;
@@ -435,8 +473,8 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
     }
     for (auto& [key, value] : file.items())
       if (key != "type" && key != "fields") throw LoadError(path + ": (top): " + key + ": unknown key");
-  } catch (const LoadError& e) {
-    if (error) *error = e.what();
+  } catch (const std::exception& e) {
+    if (error) *error = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     record.reset();
   }
   loading_.pop_back();
@@ -444,6 +482,21 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
   Record* raw = record.get();
   records_[name] = std::move(record);
   return raw;
+}
+
+bool DataLoader::HasAsset(AssetKind kind, const std::string& name, std::string* error) {
+  const bool sprite = kind == AssetKind::Sprite;
+  std::unordered_set<std::string>& known = sprite ? sprites_ : sounds_;
+  if (known.count(name)) return true;
+  const std::string path =
+      data_dir_ + (sprite ? "/sprites/" : "/sounds/") + name + (sprite ? ".svg" : ".sfx");
+  std::string why;
+  if (!IsDataFile(path, &why)) {
+    if (error) *error = std::string(sprite ? "no sprite \"" : "no sound \"") + name + "\" (" + why + ")";
+    return false;
+  }
+  known.insert(name);
+  return true;
 }
 
 Record* DataLoader::FindRecord(const std::string& name) {

@@ -24,6 +24,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -33,6 +34,7 @@ namespace emberfall {
 class GameObject;
 class Record;
 class World;
+enum class AssetKind;
 
 class DataLoader {
  public:
@@ -55,6 +57,10 @@ class DataLoader {
   /// A record by name (loaded once per program run), or nullptr after logging the error.
   Record* FindRecord(const std::string& name);
 
+  /// Whether the data holds the sprite (sprites/NAME.svg) or sound (sounds/NAME.sfx) of that
+  /// name as a file that can be read; false with *error naming it otherwise.
+  bool HasAsset(AssetKind kind, const std::string& name, std::string* error);
+
   /// The first error of the last failed load, as logged.
   const std::string& last_error() const { return last_error_; }
 
@@ -70,7 +76,8 @@ class DataLoader {
   // Handles, since a world may go before the loader: its templates then read as gone.
   std::unordered_map<std::string, Handle<GameObject>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Record>> records_;
-  std::vector<std::string> loading_;  // templates and records being loaded, to stop cycles
+  std::unordered_set<std::string> sprites_, sounds_;  // assets found to exist
+  std::vector<std::string> loading_;                  // templates and records being loaded, to stop cycles
   std::string last_error_;
 };
 

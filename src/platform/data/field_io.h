@@ -17,10 +17,16 @@ struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Kinds of asset that fields name: sprites/NAME.svg and sounds/NAME.sfx of the data folder.
+enum class AssetKind { Sprite, Sound };
+
 /// What loading a reference needs from the loader.
 class FieldLoadContext {
  public:
   virtual ~FieldLoadContext() = default;
+  /// Throws FieldError naming the asset when the data has no such asset: names must exist at
+  /// load time, though the asset is read at first use.
+  virtual void RequireAsset(AssetKind kind, const std::string& name) = 0;
   /// The object at a path of the file being loaded; nullptr when there is none.
   virtual GameObject* ResolveObject(std::string_view path) = 0;
   /// A template by name, loaded on first use; throws FieldError when it cannot be loaded.
