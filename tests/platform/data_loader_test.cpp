@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
 // sprites and sounds that do not exist. Each fails the load with one line and loads nothing;
 // the FIFO and folder cases return at once (ctest's timeout is the only clock).
 
-enum class Stand { Fifo, Folder, Huge };
+enum class Stand { Fifo, Folder, Huge, EndlessDevice };
 
 struct HostileFile {
   const char* name;
@@ -385,6 +385,11 @@ TEST_P(HostileFileTest, GivesOneErrorLineAndLoadsNothing) {
     if (stand == Stand::Fifo) data_.MakeFifo(path);
     if (stand == Stand::Folder) data_.MakeFolder(path);
     if (stand == Stand::Huge) std::filesystem::resize_file(data_.Write(path, ""), 17u << 20);  // sparse
+    if (stand == Stand::EndlessDevice) {
+      const std::filesystem::path full = std::filesystem::path(data_.path()) / path;
+      std::filesystem::create_directories(full.parent_path());
+      std::filesystem::create_symlink("/dev/zero", full);
+    }
   }
   const std::string scene = data_.Write("scenes/bad.json", c.scene);
   // Good templates the file uses stay loaded; the count below is the scene's.
@@ -446,6 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"TemplateIsAFolder",
                     SCENE(R"({"template": "Room"})"), {}, {{"templates/Room.json", Stand::Folder}},
                     {": Room: template: ", "Room.json: not a regular file (a folder)"}},
+        HostileFile{"TemplateIsAnEndlessDevice",
+                    SCENE(R"({"template": "Zero"})"), {}, {{"templates/Zero.json", Stand::EndlessDevice}},
+                    {": Zero: template: ", "Zero.json: not a regular file (a device)"}},
         HostileFile{"TemplateTooLarge",
                     SCENE(R"({"template": "Whale"})"), {}, {{"templates/Whale.json", Stand::Huge}},
                     {": Whale: template: ", "Whale.json: larger than 16777216 bytes"}},

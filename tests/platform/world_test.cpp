@@ -453,7 +453,7 @@ TEST_F(WorldTest, AddingAComponentOfAnUnregisteredTypeLogsItsNameAndAddsNothing)
   GameObject* o = world_.CreateObject("Host");
   test::LogCapture log;
   NeverRegistered* added = nullptr;
-  EXPECT_DEBUG_DEATH(added = o->Add<NeverRegistered>(), "not registered");
+  EXPECT_DEBUG_DEATH(added = o->Add<NeverRegistered>(), "a type nobody registered");
 #ifdef NDEBUG
   EXPECT_EQ(added, nullptr);
   EXPECT_TRUE(o->components().empty());
@@ -467,7 +467,7 @@ TEST_F(WorldTest, AnOperationOfAnUnregisteredTypeLogsItsNameAndRegistersNothing)
   test::LogCapture log;
   const size_t types = TypeRegistry::Get().type_count();
   EXPECT_DEBUG_DEATH(TypeRegistry::Get().Operation<NeverRegistered>("Shout", &NeverRegistered::Shout),
-                     "not registered");
+                     "a type nobody registered");
 #ifdef NDEBUG
   EXPECT_EQ(TypeRegistry::Get().type_count(), types);
   EXPECT_EQ(TypeRegistry::Get().Find<NeverRegistered>(), nullptr);

@@ -16,9 +16,11 @@
 //           "set": {"CHILD/PATH or .": {"Type": {"field": value}}}}   a copy of a template
 //
 // Reference values: {"ref": "Root/Child"} (in a template: a path below the template's root,
-// "." being the root), {"template": "NAME"}, null; records by name; sprites and clips by name.
+// "." being the root), {"template": "NAME"}, null; records by name; sprites and clips by name,
+// which must exist as sprites/NAME.svg and sounds/NAME.sfx. Numbers must fit their field's
+// declared range (fields.h); objects nest at most 32 deep.
 // A bad file is reported as one error line naming the file, the object path and the field,
-// and nothing of it is used.
+// and nothing of it is used. Files are read through ReadDataFile (regular files only).
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>

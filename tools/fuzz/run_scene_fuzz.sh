@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fuzzes the data loader (scene and template JSON) for SECONDS seconds with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on a finding; the crashing input
+# is kept in $EMBERFALL_FUZZ_ARTIFACTS (default: build/scene-fuzz-artifacts/ in the repository).
+# The engine (src/platform) is built with clang in build/scene-fuzz/ (kept, so that later runs
+# build only what changed). Needs clang++ and libclang-rt-14-dev (or the runtime of the installed
+# clang).
+set -euo pipefail
+
+if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 SECONDS" >&2
+  exit 2
+fi
+seconds=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/scene-fuzz
+artifacts=${EMBERFALL_FUZZ_ARTIFACTS:-$root/build/scene-fuzz-artifacts}
+work=$(mktemp -d "${TMPDIR:-/tmp}/emberfall-scene-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$artifacts" "$work/corpus"
+
+# -fno-sanitize-recover: a UBSan report must stop the run, or libFuzzer would not see it.
+flags="-g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags -fsanitize=fuzzer-no-link" -DEMBERFALL_TESTS=OFF -DEMBERFALL_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target emberfall_platform
+
+# The engine's systems are put into a world by src/app/world_setup.cpp, which uses engine code only.
+clang++ -std=c++20 $flags -fsanitize=fuzzer -DEMBERFALL_DATA_DIR="\"$root/data\"" -DGLM_FORCE_SILENT_WARNINGS \
+  -I"$root/src" -isystem /usr/include/SDL2 "$root/tools/fuzz/scene_loader_fuzz.cpp" "$root/src/app/world_setup.cpp" \
+  "$build/libemberfall_platform.a" -lSDL2_image -lSDL2_ttf -lSDL2_mixer -lSDL2 -lbox2d -lpthread \
+  -o "$work/scene_loader_fuzz"
+
+# Seeds: the checked-in scenes of engine types and the probe, and the game's own scenes and
+# templates (whose game types are unknown here; their structure still serves).
+cp "$root"/tools/fuzz/scene_corpus/*.json "$root"/data/scenes/*.json "$root"/data/templates/*.json "$work/corpus/"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# -malloc_limit_mb: a scene of a few KiB must not make the loader allocate gigabytes.
+"$work/scene_loader_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=65536 -malloc_limit_mb=512 \
+  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus"
+echo "scene fuzz: no finding in $seconds s"
