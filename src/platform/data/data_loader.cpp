@@ -203,7 +203,7 @@ class DataLoader::Session : public FieldLoadContext {
   void ReadObjectKey(ObjectDef& def, const std::string& path, const std::string& key, const json& v,
                      bool is_instance, const json*& components, const json*& children, const json*& set) {
     auto fail = [&](const std::string& what) -> LoadError { return LoadError(WherePath(path, key) + what); };
-    // Positions stay where Box2D computes well; a turn is any finite angle.
+    // Positions stay where Box2D computes well; scales and turns within sane bounds.
     const Range range = key == "position" ? kCoordinateRange : key == "scale" ? kScaleRange : kAngleRange;
     auto number = [&](const json& n) {
       if (!n.is_number()) throw fail("expected numbers");
@@ -226,7 +226,7 @@ class DataLoader::Session : public FieldLoadContext {
       if (!v.is_string()) throw fail("expected a string");
       def.tag = v.get<std::string>();
     } else if (key == "layer") {
-      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+      if (!v.is_number_integer() || v.get<double>() < 0 || v.get<double>() > 31)
         throw fail("expected a layer 0..31");
       def.layer = v.get<int>();
     } else if (key == "active") {
