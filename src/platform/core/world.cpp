@@ -149,7 +149,13 @@ void World::AddToScene(std::span<GameObject* const> roots) {
   for (GameObject* root : roots) EnterScene(*root);
 }
 
-void World::DiscardStaged(GameObject& root) { DestroyNow(root); }
+void World::DiscardStaged(GameObject& root) {
+  // Objects in the scene go through Destroy, with their callbacks.
+  assert(root.template_ && !root.in_scene_ && !root.parent_ &&
+         "DiscardStaged of an object that is not a staged root");
+  if (!root.template_ || root.in_scene_ || root.parent_) return;
+  DestroyNow(root);
+}
 
 Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
   std::unique_ptr<Component> created = type.create();
