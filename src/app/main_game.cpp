@@ -92,12 +92,12 @@ int RunGame() {
     World world;
     DataLoader loader(GameDataPath());
     world.set_data(&loader);
-    InstallSystems(world, WorldSetup{false});
+    if (!InstallSystems(world, WorldSetup{false})) status = 2;
     Renderer* renderer = world.system<Renderer>();
     UiSystem* ui = world.system<UiSystem>();
     Input& input = world.input();
     input.screen_size = DrawableSize(window);
-    if (!renderer || !renderer->AttachWindow(window, true)) status = 1;
+    if (status == 0 && (!renderer || !renderer->AttachWindow(window, true))) status = 1;
     if (status == 0 && !world.LoadSceneNow(0)) status = 2;
 
     InputDevices devices;

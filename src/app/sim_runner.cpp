@@ -383,13 +383,14 @@ int RunSim(const SimOptions& options) {
     World world;
     DataLoader loader(GameDataPath());
     world.set_data(&loader);
-    InstallSystems(world, WorldSetup{true, options.ads});
+    const bool installed = InstallSystems(world, WorldSetup{true, options.ads});
     world.on_spawn = [](const GameObject& o) { Trace("spawn", "spawn " + o.name()); };
     world.on_destroy = [](const GameObject& o) { Trace("spawn", "destroy " + o.name()); };
     world.on_scene_loaded = [](int index) { Trace("scene", "scene " + std::to_string(index)); };
 
-    const bool loaded = options.scene_file.empty() ? world.LoadSceneNow(options.scene)
-                                                   : loader.LoadSceneFile(world, options.scene_file);
+    const bool loaded =
+        installed && (options.scene_file.empty() ? world.LoadSceneNow(options.scene)
+                                                 : loader.LoadSceneFile(world, options.scene_file));
     if (!loaded) status = 2;
     Screenshots shots(options.screenshots, kFrameSeconds);
     Bot bot;

@@ -13,8 +13,8 @@ namespace emberfall {
 
 void bullet::Fields(FieldList& f) {
   f.Add("hitEffect", hitEffect);
-  f.Add("waktuPeluruHilang", waktuPeluruHilang);
-  f.Add("damage", damage);
+  f.Add("waktuPeluruHilang", waktuPeluruHilang, kSecondsRange);
+  f.Add("damage", damage, kHealthRange);
   f.Add("player", player);
   f.Add("namaSenjata", namaSenjata);
 }

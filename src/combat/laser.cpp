@@ -7,13 +7,13 @@
 namespace emberfall {
 
 void LasserBullet::Fields(FieldList& f) {
-  f.Add("distanceLasser", distanceLasser);
+  f.Add("distanceLasser", distanceLasser, kDistanceRange);
   f.Add("linerenderer", linerenderer);
   f.Add("firepoint", firepoint);
 }
 
 void Laser::Fields(FieldList& f) {
-  f.Add("defDistanceRay", defDistanceRay);
+  f.Add("defDistanceRay", defDistanceRay, kDistanceRange);
   f.Add("laserFirePoint", laserFirePoint);
   f.Add("m_lineRenderer", m_lineRenderer);
 }

@@ -10,7 +10,7 @@ class particleFire : public Behaviour {
  public:
   int damage = 0;  // re-read from the weapon at every hit while the player lives
 
-  void Fields(FieldList& f) override { f.Add("damage", damage); }
+  void Fields(FieldList& f) override { f.Add("damage", damage, kHealthRange); }
   void OnParticleHit(GameObject& other) override;
 };
 

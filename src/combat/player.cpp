@@ -32,13 +32,13 @@ void Player::Fields(FieldList& f) {
   f.Add("GOJoystickFire", GOJoystickFire);
   f.Add("GOJoystickFire2", GOJoystickFire2);
   f.Add("textDamage2", textDamage2);
-  f.Add("speed", speed);
+  f.Add("speed", speed, kSpeedRange);
   f.Add("rb", rb);
   f.Add("movement", movement);
   f.Add("move", move);
   f.Add("deathEffect", deathEffect);
-  f.Add("maxHealth", maxHealth);
-  f.Add("currentHealth", currentHealth);
+  f.Add("maxHealth", maxHealth, kHealthRange);
+  f.Add("currentHealth", currentHealth, kHealthRange);
   f.Add("healthBar", healthBar);
   f.Add("lvlManager", lvlManager);
   f.Add("kebal", kebal);

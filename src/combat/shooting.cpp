@@ -28,12 +28,12 @@ Color WeaponTint(const std::string& name) {
 }
 
 void shooting::Fields(FieldList& f) {
-  f.Add("nextTimeOfFire", nextTimeOfFire);
+  f.Add("nextTimeOfFire", nextTimeOfFire, kSecondsRange);
   f.Add("currentWeapon", currentWeapon);
   f.Add("currentSkill", currentSkill);
   f.Add("lvlManager", lvlManager);
-  f.Add("ultTime", ultTime);
-  f.Add("ultTimeFull", ultTimeFull);
+  f.Add("ultTime", ultTime, kSecondsRange);
+  f.Add("ultTimeFull", ultTimeFull, kSecondsRange);
   f.Add("a", a);
   f.Add("btnGame", btnGame);
   f.Add("ult1", ult1);

@@ -48,15 +48,15 @@ void Weapon::Fields(FieldList& f) {
   f.Add("currentWeaponSpr", currentWeaponSpr);
   f.Add("btnMenembakWp", btnMenembakWp);
   f.Add("bulletPrefab", bulletPrefab);
-  f.Add("fireRate", fireRate);
-  f.Add("kecepatanPeluru", kecepatanPeluru);
-  f.Add("damage", damage);
-  f.Add("waktuPeluruHilang", waktuPeluruHilang);
+  f.Add("fireRate", fireRate, kRateRange);
+  f.Add("kecepatanPeluru", kecepatanPeluru, kSpeedRange);
+  f.Add("damage", damage, kHealthRange);
+  f.Add("waktuPeluruHilang", waktuPeluruHilang, kSecondsRange);
   f.Add("namasnjt", namasnjt);
   f.Add("ult", ult);
-  f.Add("kecepatanPeluruShop", kecepatanPeluruShop);
-  f.Add("fireRateShop", fireRateShop);
-  f.Add("damageShop", damageShop);
+  f.Add("kecepatanPeluruShop", kecepatanPeluruShop, kSpeedRange);
+  f.Add("fireRateShop", fireRateShop, kRateRange);
+  f.Add("damageShop", damageShop, kHealthRange);
   f.Add("btnUltWp", btnUltWp);
 }
 

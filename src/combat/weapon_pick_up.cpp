@@ -30,7 +30,7 @@ void ShowImage(GameObject* o, const Sprite& sprite) {
 
 void WeaponPickUp::Fields(FieldList& f) {
   f.Add("weapon", weapon);
-  f.Add("goneRange", goneRange);
+  f.Add("goneRange", goneRange, kDistanceRange);
   f.Add("player", player);
   f.Add("lvlManager", lvlManager);
   f.Add("btnGame", btnGame);

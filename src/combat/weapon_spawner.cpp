@@ -6,9 +6,9 @@
 namespace emberfall {
 
 void WeaponSpawner::Fields(FieldList& f) {
-  f.Add("spawnRadius", spawnRadius);
-  f.Add("delayTimeSpawn", delayTimeSpawn);
-  f.Add("banyaknyaSpawn", banyaknyaSpawn);
+  f.Add("spawnRadius", spawnRadius, kDistanceRange);
+  f.Add("delayTimeSpawn", delayTimeSpawn, kSecondsRange);
+  f.Add("banyaknyaSpawn", banyaknyaSpawn, kCountRange);
   f.Add("weapons", weapons);
 }
 

@@ -70,9 +70,9 @@ class EnemyBullet : public Behaviour {
   int damage = 35;
 
   void Fields(FieldList& f) override {
-    f.Add("WaktuPeluruHilang", WaktuPeluruHilang);
+    f.Add("WaktuPeluruHilang", WaktuPeluruHilang, kSecondsRange);
     f.Add("hitEffect", hitEffect);
-    f.Add("damage", damage);
+    f.Add("damage", damage, kHealthRange);
   }
   void OnStart() override;
   void OnTriggerEnter(Collider& other) override;

@@ -74,7 +74,7 @@ class EnemyBor : public Behaviour {
   bool HitPlayer = false;
 
   void Fields(FieldList& f) override {
-    f.Add("damage", damage);
+    f.Add("damage", damage, kHealthRange);
     f.Add("hitEffect", hitEffect);
     f.Add("HitPlayer", HitPlayer);
   }

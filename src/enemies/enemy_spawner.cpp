@@ -36,16 +36,16 @@ void EnemySpawner::Fields(FieldList& f) {
   f.Add("spriteRenderer", spriteRenderer);
   f.Add("newSprite", newSprite);
   f.Add("oldSprite", oldSprite);
-  f.Add("spawnRadius", spawnRadius);
-  f.Add("delayTimeSpawn", delayTimeSpawn);
-  f.Add("normalDelayTimeSpawn", normalDelayTimeSpawn);
-  f.Add("loopTimeA", loopTimeA);
-  f.Add("delayWaktuSpawnGila", delayWaktuSpawnGila);
-  f.Add("crazyDelayTimeSpawn", crazyDelayTimeSpawn);
-  f.Add("loopTimeB", loopTimeB);
-  f.Add("durasiSpawnMenggila", durasiSpawnMenggila);
+  f.Add("spawnRadius", spawnRadius, kDistanceRange);
+  f.Add("delayTimeSpawn", delayTimeSpawn, kSecondsRange);
+  f.Add("normalDelayTimeSpawn", normalDelayTimeSpawn, kSecondsRange);
+  f.Add("loopTimeA", loopTimeA, kSecondsRange);
+  f.Add("delayWaktuSpawnGila", delayWaktuSpawnGila, kSecondsRange);
+  f.Add("crazyDelayTimeSpawn", crazyDelayTimeSpawn, kSecondsRange);
+  f.Add("loopTimeB", loopTimeB, kSecondsRange);
+  f.Add("durasiSpawnMenggila", durasiSpawnMenggila, kSecondsRange);
   f.Add("txtDificulty", txtDificulty);
-  f.Add("banyaknyaSpawn", banyaknyaSpawn);
+  f.Add("banyaknyaSpawn", banyaknyaSpawn, kCountRange);
   f.Add("enemy", enemy);
 }
 

@@ -8,8 +8,8 @@
 namespace emberfall {
 
 void health::Fields(FieldList& f) {
-  f.Add("addHealth", addHealth);
-  f.Add("goneRange", goneRange);
+  f.Add("addHealth", addHealth, kHealthRange);
+  f.Add("goneRange", goneRange, kDistanceRange);
   f.Add("player", player);
 }
 

@@ -12,7 +12,7 @@ namespace emberfall {
 
 void Lava::Fields(FieldList& f) {
   f.Add("hitEffect", hitEffect);
-  f.Add("lavaDamage", lavaDamage);
+  f.Add("lavaDamage", lavaDamage, kHealthRange);
 }
 
 void Lava::OnFrame() {

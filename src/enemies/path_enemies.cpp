@@ -13,13 +13,13 @@ namespace emberfall {
 // ---- EnemyPatchfinder ----
 
 void EnemyPatchfinder::Fields(FieldList& f) {
-  f.Add("maxHealth", maxHealth);
-  f.Add("currentHealth", currentHealth);
+  f.Add("maxHealth", maxHealth, kHealthRange);
+  f.Add("currentHealth", currentHealth, kHealthRange);
   f.Add("deathEffect", deathEffect);
   f.Add("healthBar", healthBar);
   f.Add("rb", rb);
   f.Add("die", die);
-  f.Add("mengejarPadaJarak", mengejarPadaJarak);
+  f.Add("mengejarPadaJarak", mengejarPadaJarak, kDistanceRange);
   f.Add("enemy2", enemy2);
   f.Add("aipath", aipath);
   f.Add("player", player);
@@ -76,8 +76,8 @@ void EnemyPatchfinder::Die() {
 
 void EnemyAI::Fields(FieldList& f) {
   f.Add("target", target);
-  f.Add("speed", speed);
-  f.Add("nextWaypointDistance", nextWaypointDistance);
+  f.Add("speed", speed, kSpeedRange);
+  f.Add("nextWaypointDistance", nextWaypointDistance, kDistanceRange);
   f.Add("currentWaypoint", currentWaypoint);
   f.Add("seeker", seeker);
   f.Add("rb", rb);
@@ -125,16 +125,16 @@ void EnemyAI::OnPhysics() {
 // ---- EnemyPatrol ----
 
 void EnemyPatrol::Fields(FieldList& f) {
-  f.Add("speed", speed);
-  f.Add("waitTime", waitTime);
-  f.Add("startWaitTime", startWaitTime);
+  f.Add("speed", speed, kSpeedRange);
+  f.Add("waitTime", waitTime, kSecondsRange);
+  f.Add("startWaitTime", startWaitTime, kSecondsRange);
   f.Add("moveSpot", moveSpot);
-  f.Add("minX", minX);
-  f.Add("maxX", maxX);
-  f.Add("minY", minY);
-  f.Add("maxY", maxY);
-  f.Add("startposX", startposX);
-  f.Add("startposY", startposY);
+  f.Add("minX", minX, kDistanceRange);
+  f.Add("maxX", maxX, kDistanceRange);
+  f.Add("minY", minY, kDistanceRange);
+  f.Add("maxY", maxY, kDistanceRange);
+  f.Add("startposX", startposX, kCoordinateRange);
+  f.Add("startposY", startposY, kCoordinateRange);
 }
 
 void EnemyPatrol::NewTarget() {

@@ -5,7 +5,7 @@
 namespace emberfall {
 
 void Wall::Fields(FieldList& f) {
-  f.Add("goneRange", goneRange);
+  f.Add("goneRange", goneRange, kDistanceRange);
   f.Add("player", player);
 }
 

@@ -6,8 +6,8 @@
 namespace emberfall {
 
 void WallSpawner::Fields(FieldList& f) {
-  f.Add("spawnRadius", spawnRadius);
-  f.Add("delayTimeSpawn", delayTimeSpawn);
+  f.Add("spawnRadius", spawnRadius, kDistanceRange);
+  f.Add("delayTimeSpawn", delayTimeSpawn, kSecondsRange);
   f.Add("wall", wall);
 }
 

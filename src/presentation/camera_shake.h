@@ -20,9 +20,9 @@ class CameraShake : public Behaviour {
   float shakerTimeTotal = 0;
 
   void Fields(FieldList& f) override {
-    f.Add("shakeTimer", shakeTimer);
-    f.Add("startingIntensity", startingIntensity);
-    f.Add("shakerTimeTotal", shakerTimeTotal);
+    f.Add("shakeTimer", shakeTimer, kSecondsRange);
+    f.Add("startingIntensity", startingIntensity, kDistanceRange);
+    f.Add("shakerTimeTotal", shakerTimeTotal, kSecondsRange);
   }
   void OnCreate() override;
   void OnFrame() override;

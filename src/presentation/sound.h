@@ -23,8 +23,8 @@ struct Sound {
   void Fields(FieldList& f) {
     f.Add("name", name);
     f.Add("clip", clip);
-    f.Add("volume", volume);
-    f.Add("pitch", pitch);
+    f.Add("volume", volume, kUnitRange);
+    f.Add("pitch", pitch, kPitchRange);
     f.Add("loop", loop);
   }
 };

@@ -68,6 +68,7 @@ class DrawTest : public ::testing::Test {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\" width=\"100\" height=\"100\">"
         "<rect x=\"0\" y=\"0\" width=\"50\" height=\"100\" fill=\"#ff0000\"/>"
         "<rect x=\"50\" y=\"0\" width=\"50\" height=\"100\" fill=\"#0000ff\"/></svg>");
+    data_.Write("physics.json", "{}");  // the engine's systems need settings, any will do
     SetGameDataPath(data_.path());
     SpriteLibrary::Get().Clear();
     NewWorld();

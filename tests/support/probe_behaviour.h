@@ -5,6 +5,7 @@
 // files, and a log capture.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@ class Probe : public Behaviour {
 
   int value = 0;
   float speed = 0;
+  float radius = 0;  // declared with a range
   std::string text;
   Handle<GameObject> target;
   Handle<Probe> peer;
@@ -68,6 +70,7 @@ class Probe : public Behaviour {
   void Fields(FieldList& f) override {
     f.Add("value", value);
     f.Add("speed", speed);
+    f.Add("radius", radius, kDistanceRange);
     f.Add("text", text);
     f.Add("target", target);
     f.Add("peer", peer);
@@ -125,6 +128,19 @@ class TempDataDir {
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   const std::string& path() const { return path_; }
+  /// A FIFO (with no writer) at `relative`, in place of a file; returns the full path.
+  std::string MakeFifo(const std::string& relative) const {
+    const std::filesystem::path full = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(full.parent_path());
+    ::mkfifo(full.c_str(), 0600);
+    return full.string();
+  }
+  /// A folder at `relative`, in place of a file; returns the full path.
+  std::string MakeFolder(const std::string& relative) const {
+    const std::filesystem::path full = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(full);
+    return full.string();
+  }
   /// Writes `text` to `relative` (e.g. "templates/Spark.json"), making folders as needed;
   /// returns the full path.
   std::string Write(const std::string& relative, const std::string& text) const {

@@ -18,9 +18,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$artifacts" "$work/corpus"
 
 # The target as CMake builds it with EMBERFALL_FUZZ (libFuzzer needs clang; the main build uses g++).
-build=${EMBERFALL_FUZZ_BUILD:-$root/build/fuzz}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DEMBERFALL_FUZZ=ON -DEMBERFALL_TESTS=OFF -DEMBERFALL_BENCH=OFF >/dev/null
+source "$root/tools/fuzz/configure.sh"
 cmake --build "$build" --target save_reader_fuzz
 fuzzer="$build/tools/save_reader_fuzz"
 

@@ -27,8 +27,8 @@ class AudioSource : public Component {
 
   void Fields(FieldList& f) override {
     f.Add("clip", clip);
-    f.Add("volume", volume);
-    f.Add("pitch", pitch);
+    f.Add("volume", volume, kUnitRange);
+    f.Add("pitch", pitch, kPitchRange);
     f.Add("loop", loop);
     f.Add("playOnAwake", playOnAwake);
   }

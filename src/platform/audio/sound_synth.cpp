@@ -9,6 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/io/read_file.h"
+
 namespace emberfall {
 namespace {
 
@@ -839,14 +841,10 @@ std::optional<SynthClip> SynthesizeSound(std::string_view text, std::string* err
 }
 
 std::optional<SynthClip> SynthesizeSoundFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::string> text = ReadDataFile(path, error);
+  if (!text) return std::nullopt;
   std::string message;
-  std::optional<SynthClip> clip = SynthesizeSound(text, &message);
+  std::optional<SynthClip> clip = SynthesizeSound(*text, &message);
   if (!clip && error) *error = path + ": " + message;
   return clip;
 }

@@ -1,10 +1,10 @@
 #include "platform/core/engine_systems.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "platform/ads/ad_system.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
 #include "platform/nav/path_grid.h"
@@ -15,21 +15,23 @@
 namespace emberfall {
 
 // The order of the calls is the order of the systems within a frame (engine_systems.h).
-void InstallSystems(World& world, const WorldSetup& setup) {
+bool InstallSystems(World& world, const WorldSetup& setup) {
   auto physics = std::make_unique<PhysicsWorld>();
-  // Layer names and the pairs of layers that do not collide; without the file all collide.
-  const std::string settings = GameDataPath() + "/physics.json";
-  if (std::filesystem::exists(settings)) physics->LoadSettings(settings);
+  // Layer names and the pairs of layers that do not collide. Game code asks for layers by name,
+  // so a game without the file would run with every layer unknown: that is a load error.
+  std::string error;
+  const bool settings = physics->LoadSettings(GameDataPath() + "/physics.json", &error);
+  if (!settings) LogError(error);
   world.AddSystem(std::move(physics));
   world.AddSystem(std::make_unique<PathService>());
   using Output = AudioSystem::Output;
   world.AddSystem(std::make_unique<AudioSystem>(setup.headless ? Output::Silent : Output::Device));
   world.AddSystem(std::make_unique<UiSystem>());
-  // After the UI, so that a click that shows a video reaches the ad network in the same frame.
   LocalRewardedVideoSettings ads;
   ads.outcome = setup.ads;
   world.AddSystem(std::make_unique<AdSystem>(std::make_unique<LocalRewardedVideo>(ads)));
   world.AddSystem(std::make_unique<Renderer>());
+  return settings;
 }
 
 }  // namespace emberfall

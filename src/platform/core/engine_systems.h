@@ -33,6 +33,8 @@ struct WorldSetup {
 };
 
 /// Adds the engine systems (physics, paths, audio, UI, ads, drawing) to `world`, in frame order.
-void InstallSystems(World& world, const WorldSetup& setup);
+/// False, after logging the one error line, when the game's physics settings (data/physics.json)
+/// are missing or broken; the systems are installed all the same.
+bool InstallSystems(World& world, const WorldSetup& setup);
 
 }  // namespace emberfall

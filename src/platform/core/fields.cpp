@@ -1,7 +1,9 @@
 #include "platform/core/fields.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/game_object.h"
@@ -19,30 +21,54 @@ using nlohmann::json;
   throw FieldError("expected " + expected + ", got " + shown);
 }
 
-float ReadFloat(const json& v) {
-  if (!v.is_number()) Fail("a number", v);
-  return v.get<float>();
+constexpr Range kAnyNumber{-1e300, 1e300};
+
+/// A range end as an author writes it: 1000 rather than 1e+03.
+std::string Shown(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, std::fabs(x) < 1e15 && x == std::floor(x) ? "%.0f" : "%g", x);
+  return text;
 }
 
-int ReadInt(const json& v) {
+void CheckRange(double d, const Range& r, const json& v) {
+  if (d < r.min || d > r.max) Fail("a number from " + Shown(r.min) + " to " + Shown(r.max), v);
+}
+
+float ReadFloatIn(const json& v, const Range& r) {
+  if (!v.is_number()) Fail("a number", v);
+  // As a double first: 1e39 would become infinity as a float.
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= FLT_MAX)) Fail("a number a float can hold (at most 3.4e38 in size)", v);
+  CheckRange(d, r, v);
+  return static_cast<float>(d);
+}
+
+float ReadFloat(const json& v) { return ReadFloatIn(v, kAnyNumber); }
+
+int ReadIntIn(const json& v, const Range& r) {
   // Checked as a double first: out of range, the conversion to int would wrap or be undefined.
   if (v.is_number()) {
     const double d = v.get<double>();
-    if (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) return static_cast<int>(d);
+    if (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) {
+      CheckRange(d, r, v);
+      return static_cast<int>(d);
+    }
   }
   Fail("a whole number", v);
 }
+
+int ReadInt(const json& v) { return ReadIntIn(v, kAnyNumber); }
 
 std::string ReadString(const json& v) {
   if (!v.is_string()) Fail("a string", v);
   return v.get<std::string>();
 }
 
-Vec3 ReadVec(const json& v, int min_n, int max_n) {
+Vec3 ReadVec(const json& v, int min_n, int max_n, const Range& r = kAnyNumber) {
   if (!v.is_array() || static_cast<int>(v.size()) < min_n || static_cast<int>(v.size()) > max_n)
     Fail(max_n == 2 ? "[x, y]" : "[x, y] or [x, y, z]", v);
   Vec3 out(0);
-  for (size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = ReadFloat(v[i]);
+  for (size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = ReadFloatIn(v[i], r);
   return out;
 }
 
@@ -100,11 +126,12 @@ bool ReadBool(const json& v) {
   return v.get<bool>();
 }
 json Same(const auto& v) { return v; }
-Vec2 ReadVec2(const json& v) {
-  Vec3 p = ReadVec(v, 2, 2);
+Vec2 ReadVec2In(const json& v, const Range& r) {
+  Vec3 p = ReadVec(v, 2, 2, r);
   return {p.x, p.y};
 }
-Vec3 ReadVec3(const json& v) { return ReadVec(v, 2, 3); }
+Vec2 ReadVec2(const json& v) { return ReadVec2In(v, kAnyNumber); }
+Vec3 ReadVec3In(const json& v, const Range& r) { return ReadVec(v, 2, 3, r); }
 json DumpVec2(Vec2 v) { return json::array({v.x, v.y}); }
 json DumpVec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 Gradient ReadGradient(const json& v) {
@@ -143,6 +170,20 @@ std::vector<T> ReadList(const json& v) {
   for (const json& e : v) out.push_back(Read(e));
   return out;
 }
+std::vector<float> ReadFloatListIn(const json& v, const Range& r) {
+  if (!v.is_array()) Fail("a list", v);
+  std::vector<float> out;
+  out.reserve(v.size());
+  for (const json& e : v) out.push_back(ReadFloatIn(e, r));
+  return out;
+}
+std::vector<Vec2> ReadVec2ListIn(const json& v, const Range& r) {
+  if (!v.is_array()) Fail("a list", v);
+  std::vector<Vec2> out;
+  out.reserve(v.size());
+  for (const json& e : v) out.push_back(ReadVec2In(e, r));
+  return out;
+}
 template <class T, json (*Dump)(const T&)>
 json DumpList(const std::vector<T>& list) {
   json out = json::array();
@@ -154,37 +195,71 @@ json DumpIntRef(const int& v) { return v; }
 json DumpFloatRef(const float& v) { return v; }
 json DumpStringRef(const std::string& v) { return v; }
 
+// Numbers read within the field's declared range.
+#define RANGED_OPS(NAME, TYPE, LOAD, DUMP)                                                             \
+  const FieldOps NAME = {                                                                              \
+      #TYPE, [](const Field& f, const json& v, FieldLoadContext&) { As<TYPE>(f) = LOAD(v, f.range); }, \
+      [](const Field& f) -> json { return DUMP(As<TYPE>(f)); },                                        \
+      [](const Field& to, const Field& from, const FieldCopyContext&) { As<TYPE>(to) = As<TYPE>(from); }};
+
 SIMPLE_OPS(kBool, bool, ReadBool, Same)
-SIMPLE_OPS(kInt, int, ReadInt, Same)
-SIMPLE_OPS(kFloat, float, ReadFloat, Same)
+RANGED_OPS(kInt, int, ReadIntIn, Same)
+RANGED_OPS(kFloat, float, ReadFloatIn, Same)
 SIMPLE_OPS(kString, std::string, ReadString, Same)
-SIMPLE_OPS(kVec2, Vec2, ReadVec2, DumpVec2)
-SIMPLE_OPS(kVec3, Vec3, ReadVec3, DumpVec3)
+RANGED_OPS(kVec2, Vec2, ReadVec2In, DumpVec2)
+RANGED_OPS(kVec3, Vec3, ReadVec3In, DumpVec3)
 SIMPLE_OPS(kColor, Color, ReadColor, DumpColor)
 SIMPLE_OPS(kGradient, Gradient, ReadGradient, DumpGradient)
-SIMPLE_OPS(kSprite, Sprite, ReadSprite, DumpSprite)
-SIMPLE_OPS(kClip, AudioClip, ReadClip, DumpClip)
+// Asset names must name an asset of the data being loaded.
+const FieldOps kSprite = {
+    "Sprite",
+    [](const Field& f, const json& v, FieldLoadContext& ctx) {
+      Sprite sprite = ReadSprite(v);
+      if (sprite) ctx.RequireAsset(AssetKind::Sprite, sprite.name);
+      As<Sprite>(f) = std::move(sprite);
+    },
+    [](const Field& f) -> json { return DumpSprite(As<Sprite>(f)); },
+    [](const Field& to, const Field& from, const FieldCopyContext&) { As<Sprite>(to) = As<Sprite>(from); }};
+const FieldOps kClip = {"AudioClip",
+                        [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                          AudioClip clip = ReadClip(v);
+                          if (clip) ctx.RequireAsset(AssetKind::Sound, clip.name);
+                          As<AudioClip>(f) = std::move(clip);
+                        },
+                        [](const Field& f) -> json { return DumpClip(As<AudioClip>(f)); },
+                        [](const Field& to, const Field& from, const FieldCopyContext&) {
+                          As<AudioClip>(to) = As<AudioClip>(from);
+                        }};
 using IntList = std::vector<int>;
 using FloatList = std::vector<float>;
 using StringList = std::vector<std::string>;
 using SpriteList = std::vector<Sprite>;
 using Vec2List = std::vector<Vec2>;
 constexpr auto ReadIntList = ReadList<int, ReadInt>;
-constexpr auto ReadFloatList = ReadList<float, ReadFloat>;
 constexpr auto ReadStringList = ReadList<std::string, ReadString>;
 constexpr auto ReadSpriteList = ReadList<Sprite, ReadSprite>;
-constexpr auto ReadVec2List = ReadList<Vec2, ReadVec2>;
 constexpr auto DumpIntList = DumpList<int, DumpIntRef>;
 constexpr auto DumpFloatList = DumpList<float, DumpFloatRef>;
 constexpr auto DumpStringList = DumpList<std::string, DumpStringRef>;
 constexpr auto DumpSpriteList = DumpList<Sprite, DumpSprite>;
 constexpr auto DumpVec2List = DumpList<Vec2, DumpVec2Ref>;
 SIMPLE_OPS(kIntList, IntList, ReadIntList, DumpIntList)
-SIMPLE_OPS(kFloatList, FloatList, ReadFloatList, DumpFloatList)
+RANGED_OPS(kFloatList, FloatList, ReadFloatListIn, DumpFloatList)
 SIMPLE_OPS(kStringList, StringList, ReadStringList, DumpStringList)
-SIMPLE_OPS(kSpriteList, SpriteList, ReadSpriteList, DumpSpriteList)
-SIMPLE_OPS(kVec2List, Vec2List, ReadVec2List, DumpVec2List)
+const FieldOps kSpriteList = {"SpriteList",
+                              [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                                SpriteList list = ReadSpriteList(v);
+                                for (const Sprite& sprite : list)
+                                  if (sprite) ctx.RequireAsset(AssetKind::Sprite, sprite.name);
+                                As<SpriteList>(f) = std::move(list);
+                              },
+                              [](const Field& f) -> json { return DumpSpriteList(As<SpriteList>(f)); },
+                              [](const Field& to, const Field& from, const FieldCopyContext&) {
+                                As<SpriteList>(to) = As<SpriteList>(from);
+                              }};
+RANGED_OPS(kVec2List, Vec2List, ReadVec2ListIn, DumpVec2List)
 #undef SIMPLE_OPS
+#undef RANGED_OPS
 
 using ObjectHandle = Handle<GameObject>;
 using ObjectList = std::vector<Handle<GameObject>>;
@@ -304,69 +379,80 @@ const FieldOps kChoice = {"choice",
                           }};
 
 // Struct lists: a JSON list of objects, each with the struct's own fields.
-const FieldOps kStructList = {
-    "struct list",
-    [](const Field& f, const json& v, FieldLoadContext& ctx) {
-      if (!v.is_array()) Fail("a list of objects", v);
-      f.list->resize(f.ptr, v.size());
-      FieldList inner;
-      for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_object()) Fail("an object", v[i]);
-        inner.Clear();
-        f.list->visit(f.ptr, i, inner);
-        for (auto& [key, value] : v[i].items()) {
-          const Field* g = inner.Find(key);
-          if (!g) throw FieldError("entry " + std::to_string(i) + " has an unknown field \"" + key + "\"");
-          try {
-            LoadField(*g, value, ctx);
-          } catch (const FieldError& e) {
-            throw FieldError("entry " + std::to_string(i) + ", " + key + ": " + e.what());
-          }
-        }
-      }
-    },
-    [](const Field& f) -> json {
-      json out = json::array();
-      FieldList inner;
-      for (size_t i = 0; i < f.list->size(f.ptr); ++i) {
-        inner.Clear();
-        f.list->visit(f.ptr, i, inner);
-        json entry = json::object();
-        for (const Field& g : inner.fields()) entry[g.name] = DumpField(g);
-        out.push_back(std::move(entry));
-      }
-      return out;
-    },
-    [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
-      const size_t n = from.list->size(from.ptr);
-      to.list->resize(to.ptr, n);
-      FieldList a, b;
-      for (size_t i = 0; i < n; ++i) {
-        a.Clear();
-        b.Clear();
-        to.list->visit(to.ptr, i, a);
-        from.list->visit(from.ptr, i, b);
-        CopyFields(a, b, ctx);
-      }
-    }};
+const FieldOps kStructList = {"struct list",
+                              [](const Field& f, const json& v, FieldLoadContext& ctx) {
+                                if (!v.is_array()) Fail("a list of objects", v);
+                                f.list->resize(f.ptr, v.size());
+                                FieldList inner;
+                                for (size_t i = 0; i < v.size(); ++i) {
+                                  if (!v[i].is_object()) Fail("an object", v[i]);
+                                  inner.Clear();
+                                  f.list->visit(f.ptr, i, inner);
+                                  std::string error;
+                                  if (!LoadFields(inner, v[i], ctx, &error))
+                                    throw FieldError("entry " + std::to_string(i) + ", " + error);
+                                }
+                              },
+                              [](const Field& f) -> json {
+                                json out = json::array();
+                                FieldList inner;
+                                for (size_t i = 0; i < f.list->size(f.ptr); ++i) {
+                                  inner.Clear();
+                                  f.list->visit(f.ptr, i, inner);
+                                  json entry = json::object();
+                                  for (const Field& g : inner.fields()) entry[g.name] = DumpField(g);
+                                  out.push_back(std::move(entry));
+                                }
+                                return out;
+                              },
+                              [](const Field& to, const Field& from, const FieldCopyContext& ctx) {
+                                const size_t n = from.list->size(from.ptr);
+                                to.list->resize(to.ptr, n);
+                                FieldList a, b;
+                                for (size_t i = 0; i < n; ++i) {
+                                  a.Clear();
+                                  b.Clear();
+                                  to.list->visit(to.ptr, i, a);
+                                  from.list->visit(from.ptr, i, b);
+                                  CopyFields(a, b, ctx);
+                                }
+                              }};
 
 }  // namespace
 
 void FieldList::Add(const char* n, bool& v) { fields_.push_back({n, &kBool, &v}); }
 void FieldList::Add(const char* n, int& v) { fields_.push_back({n, &kInt, &v}); }
+void FieldList::Add(const char* n, int& v, Range r) {
+  fields_.push_back({n, &kInt, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, float& v) { fields_.push_back({n, &kFloat, &v}); }
+void FieldList::Add(const char* n, float& v, Range r) {
+  fields_.push_back({n, &kFloat, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, std::string& v) { fields_.push_back({n, &kString, &v}); }
 void FieldList::Add(const char* n, Vec2& v) { fields_.push_back({n, &kVec2, &v}); }
+void FieldList::Add(const char* n, Vec2& v, Range r) {
+  fields_.push_back({n, &kVec2, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, Vec3& v) { fields_.push_back({n, &kVec3, &v}); }
+void FieldList::Add(const char* n, Vec3& v, Range r) {
+  fields_.push_back({n, &kVec3, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, Color& v) { fields_.push_back({n, &kColor, &v}); }
 void FieldList::Add(const char* n, Gradient& v) { fields_.push_back({n, &kGradient, &v}); }
 void FieldList::Add(const char* n, Sprite& v) { fields_.push_back({n, &kSprite, &v}); }
 void FieldList::Add(const char* n, AudioClip& v) { fields_.push_back({n, &kClip, &v}); }
 void FieldList::Add(const char* n, std::vector<int>& v) { fields_.push_back({n, &kIntList, &v}); }
 void FieldList::Add(const char* n, std::vector<float>& v) { fields_.push_back({n, &kFloatList, &v}); }
+void FieldList::Add(const char* n, std::vector<float>& v, Range r) {
+  fields_.push_back({n, &kFloatList, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, std::vector<std::string>& v) { fields_.push_back({n, &kStringList, &v}); }
 void FieldList::Add(const char* n, std::vector<Sprite>& v) { fields_.push_back({n, &kSpriteList, &v}); }
 void FieldList::Add(const char* n, std::vector<Vec2>& v) { fields_.push_back({n, &kVec2List, &v}); }
+void FieldList::Add(const char* n, std::vector<Vec2>& v, Range r) {
+  fields_.push_back({n, &kVec2List, &v, nullptr, nullptr, nullptr, r});
+}
 void FieldList::Add(const char* n, Handle<GameObject>& v) { fields_.push_back({n, &kObject, &v}); }
 void FieldList::Add(const char* n, std::vector<Handle<GameObject>>& v) {
   fields_.push_back({n, &kObjectList, &v});
@@ -392,8 +478,20 @@ const Field* FieldList::Find(std::string_view name) const {
   return nullptr;
 }
 
-void LoadField(const Field& field, const json& value, FieldLoadContext& ctx) {
-  field.ops->load(field, value, ctx);
+bool LoadFields(const FieldList& fields, const json& values, FieldLoadContext& ctx, std::string* error,
+                std::string_view skip) {
+  for (auto& [key, value] : values.items()) {
+    if (!skip.empty() && key == skip) continue;
+    const Field* f = fields.Find(key);
+    try {
+      if (!f) throw FieldError("unknown field");
+      f->ops->load(*f, value, ctx);
+    } catch (const FieldError& e) {
+      if (error) *error = key + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
 }
 
 json DumpField(const Field& field) { return field.ops->dump(field); }

@@ -47,6 +47,36 @@ struct ChoiceAccess {
   int count;
 };
 
+/// The authored values a number field may take, both ends included: `f.Add("speed", speed,
+/// kSpeedRange)`. A value outside is a load error naming the field. Every float field, ranged or
+/// not, refuses a number a float cannot hold (beyond about 3.4e38 in size).
+struct Range {
+  double min;
+  double max;
+};
+
+/// Ranges by what a number means, so that fields of one meaning share one.
+/// Positions in world units: Box2D's float arithmetic breaks down far beyond this.
+inline constexpr Range kCoordinateRange{-100000, 100000};
+/// Lengths, radii and ranges in world units.
+inline constexpr Range kDistanceRange{0, 10000};
+/// Speeds in world units per second, and the impulses and forces that give them.
+inline constexpr Range kSpeedRange{0, 10000};
+/// Durations, intervals and times of the game clock, in seconds (a year at most).
+inline constexpr Range kSecondsRange{0, 31536000};
+/// Hit points, damage and healing.
+inline constexpr Range kHealthRange{0, 1e9};
+/// Scale factors (negative ones mirror).
+inline constexpr Range kScaleRange{-1000, 1000};
+/// Fractions, volumes, alpha values.
+inline constexpr Range kUnitRange{0, 1};
+/// How many of something.
+inline constexpr Range kCountRange{0, 1000000};
+/// How often something happens, per second (fire rates, emission rates, frequencies).
+inline constexpr Range kRateRange{0, 10000};
+/// Playback speed factors of a sound.
+inline constexpr Range kPitchRange{0.1, 3};
+
 /// One declared field: its authored name, how to read, write and copy it, and where it lives.
 struct Field {
   const char* name;
@@ -55,25 +85,33 @@ struct Field {
   const RefAccess* ref = nullptr;
   const StructListAccess* list = nullptr;
   const ChoiceAccess* choice = nullptr;
+  /// The values a number (or each number of a vector) may take; any, when not declared.
+  Range range{-1e300, 1e300};
 };
 
 class FieldList {
  public:
   void Add(const char* name, bool& v);
   void Add(const char* name, int& v);
+  void Add(const char* name, int& v, Range range);
   void Add(const char* name, float& v);
+  void Add(const char* name, float& v, Range range);
   void Add(const char* name, std::string& v);
   void Add(const char* name, Vec2& v);
+  void Add(const char* name, Vec2& v, Range range);
   void Add(const char* name, Vec3& v);
+  void Add(const char* name, Vec3& v, Range range);
   void Add(const char* name, Color& v);
   void Add(const char* name, Gradient& v);
   void Add(const char* name, Sprite& v);
   void Add(const char* name, AudioClip& v);
   void Add(const char* name, std::vector<int>& v);
   void Add(const char* name, std::vector<float>& v);
+  void Add(const char* name, std::vector<float>& v, Range range);
   void Add(const char* name, std::vector<std::string>& v);
   void Add(const char* name, std::vector<Sprite>& v);
   void Add(const char* name, std::vector<Vec2>& v);
+  void Add(const char* name, std::vector<Vec2>& v, Range range);
   void Add(const char* name, Handle<GameObject>& v);
   void Add(const char* name, std::vector<Handle<GameObject>>& v);
 

@@ -13,7 +13,6 @@ namespace emberfall {
 
 class GameObject;
 class World;
-class DataLoader;
 
 /// Local position, rotation (a quaternion, so that turns about z and the 180 degree turn about
 /// y both work) and scale relative to the parent; world values are derived on demand.
@@ -48,7 +47,6 @@ class Transform {
  private:
   friend class GameObject;
   friend class World;
-  friend class DataLoader;
   void Touch() { ++version_; }
   GameObject* owner_ = nullptr;
   Vec3 position_{0, 0, 0};
@@ -114,7 +112,8 @@ class GameObject : public Entity {
 
   /// True once Destroy was asked for this object or a parent: it takes no more callbacks.
   bool destroy_requested() const { return destroy_requested_; }
-  /// True for template trees, which live outside every scene and never tick.
+  /// True for template trees and staged ones (ObjectDef::staged), which live outside every scene
+  /// and never tick.
   bool is_template() const { return template_; }
   /// True for objects marked to survive scene loads (the mark is kept on the root).
   bool survives_scene_load() const;
@@ -122,7 +121,6 @@ class GameObject : public Entity {
  private:
   friend class World;
   friend class Transform;
-  friend class DataLoader;
   explicit GameObject(World& world);
 
   World* world_;

@@ -1,6 +1,37 @@
 #include "platform/core/type_registry.h"
 
+#include <cxxabi.h>
+
+#include <cassert>
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/data/record.h"
+
 namespace emberfall {
+namespace {
+
+/// The C++ name of a type ("emberfall::Player") rather than its mangled one.
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  return name;
+}
+
+}  // namespace
+
+void ReportUnregisteredType(const char* what, const std::type_info& type) {
+  LogError(std::string(what) + ": the type " + TypeName(type) + " is not registered");
+  assert(!"a type nobody registered: register it in the type setup before use");
+}
+
+std::unique_ptr<Record> RecordTypeInfo::Create(std::string record_name) const {
+  std::unique_ptr<Record> record = create();
+  record->name_ = std::move(record_name);
+  return record;
+}
 
 TypeRegistry& TypeRegistry::Get() {
   static TypeRegistry registry;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +46,13 @@ struct TypeInfo {
 struct RecordTypeInfo {
   std::string name;
   std::function<std::unique_ptr<Record>()> create;
+  /// A new record of this type with the asset name `record_name`.
+  std::unique_ptr<Record> Create(std::string record_name) const;
 };
+
+/// A registry lookup by C++ type found nothing: a programmer error. Asserts in debug builds;
+/// otherwise logs one error line naming `what` was asked and the type, and returns.
+void ReportUnregisteredType(const char* what, const std::type_info& type);
 
 class TypeRegistry {
  public:
@@ -73,10 +80,16 @@ class TypeRegistry {
     Bind(typeid(T).name(), info);
     return info;
   }
-  /// Registers a parameterless operation of T callable as "TypeName.operation".
+  /// Registers a parameterless operation of T callable as "TypeName.operation". T must be
+  /// registered first (see ReportUnregisteredType).
   template <class T>
   void Operation(std::string_view op, void (T::*fn)()) {
-    Find<T>()->operations[std::string(op)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    TypeInfo* info = Find<T>();
+    if (!info) {
+      ReportUnregisteredType("Operation", typeid(T));
+      return;
+    }
+    info->operations[std::string(op)] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
   }
   template <class T>
   void RegisterRecord(std::string name) {

@@ -109,10 +109,52 @@ GameObject* World::NewObject(std::string name, GameObject* parent, bool is_templ
 }
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
-  const bool is_template = parent && parent->template_;
-  GameObject* object = NewObject(std::move(name), parent, is_template);
-  if (!is_template && (!parent || parent->in_scene_)) EnterScene(*object);
+  ObjectDef def;
+  def.name = std::move(name);
+  def.parent = parent;
+  return CreateObject(def);
+}
+
+GameObject* World::CreateObject(const ObjectDef& def) {
+  GameObject* parent = def.parent;
+  const bool staged = def.staged || (parent && parent->template_);
+  GameObject* object;
+  if (def.copy_of) {
+    object = MakeCopy(*def.copy_of);
+    if (staged) ForTree(*object, [](GameObject& o) { o.template_ = true; });
+    if (parent) {
+      object->parent_ = parent;
+      parent->children_.push_back(object);
+    }
+    object->name_ = def.name;
+  } else {
+    object = NewObject(def.name, parent, staged);
+  }
+  object->tag_ = def.tag;
+  object->layer_ = def.layer;
+  object->active_self_ = def.active;
+  object->transform_.position_ = def.position;
+  object->transform_.rotation_ = def.rotation;
+  object->transform_.scale_ = def.scale;
+  for (const TypeInfo* type : def.components) AddComponent(*object, *type);
+  if (!staged && (!parent || parent->in_scene_)) {
+    EnterScene(*object);
+    if (def.copy_of && def.copy_of->template_ && on_spawn) on_spawn(*object);
+  }
   return object;
+}
+
+void World::AddToScene(std::span<GameObject* const> roots) {
+  for (GameObject* root : roots) ForTree(*root, [](GameObject& o) { o.template_ = false; });
+  for (GameObject* root : roots) EnterScene(*root);
+}
+
+void World::DiscardStaged(GameObject& root) {
+  // Objects in the scene go through Destroy, with their callbacks.
+  assert(root.template_ && !root.in_scene_ && !root.parent_ &&
+         "DiscardStaged of an object that is not a staged root");
+  if (!root.template_ || root.in_scene_ || root.parent_) return;
+  DestroyNow(root);
 }
 
 Component* World::AddComponent(GameObject& object, const TypeInfo& type) {

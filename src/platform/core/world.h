@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -44,6 +45,29 @@ struct StringHash {
 };
 /// Active objects by tag.
 using TagIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
+
+/// The description of one object that World::CreateObject builds: what a scene file says of an
+/// object, in one place. The defaults are those of a new object.
+struct ObjectDef {
+  std::string name = "Object";
+  std::string tag = "Untagged";
+  int layer = 0;  // collision layer, 0..31
+  bool active = true;
+  /// The pose relative to the parent.
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1, 1, 1};
+  GameObject* parent = nullptr;
+  /// Components of these registered types, in this order, with their declared defaults.
+  std::vector<const TypeInfo*> components;
+  /// When set, the object is a copy of this tree (its components with their field values, and its
+  /// children, as Spawn makes it); the fields above then replace those of the copy's root.
+  GameObject* copy_of = nullptr;
+  /// Built outside every scene, as templates are: it takes no callbacks and is not found until
+  /// AddToScene, so that a loader can build a whole file and set its fields first. Under a staged
+  /// or template parent an object is always staged.
+  bool staged = false;
+};
 
 struct GameClock {
   /// Scaled game time in seconds since the world began.
@@ -78,12 +102,27 @@ class World {
   // ---- objects ----
   /// A new active object in the scene (or under `parent`).
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  /// The object `def` describes, in the scene (or under its parent) unless it is staged. Creation
+  /// steps of its behaviours run at once when it enters the scene active.
+  GameObject* CreateObject(const ObjectDef& def);
+  /// Puts staged trees into the scene in this order (attach, index, activate). All of them stop
+  /// being staged first, so that the creation steps of the first see the others as scene objects.
+  void AddToScene(std::span<GameObject* const> roots);
+  /// Deletes a staged tree at once, without callbacks (a load that failed halfway).
+  void DiscardStaged(GameObject& root);
   /// Adds a component of a registered type. On a scene object that is active, a behaviour's
   /// creation step runs at once.
   Component* AddComponent(GameObject& object, const TypeInfo& type);
+  /// The same by C++ type. A type nobody registered is a programmer error: it asserts in debug
+  /// builds, and otherwise logs the type's name and adds nothing (nullptr).
   template <class T>
   T* AddComponent(GameObject& object) {
-    return static_cast<T*>(AddComponent(object, *TypeRegistry::Get().Find<T>()));
+    const TypeInfo* type = TypeRegistry::Get().Find<T>();
+    if (!type) {
+      ReportUnregisteredType("AddComponent", typeid(T));
+      return nullptr;
+    }
+    return static_cast<T*>(AddComponent(object, *type));
   }
   /// A copy of `original` (a template or a scene object) at a world position and rotation.
   /// The copy takes the original's current field values; references into the original tree
@@ -168,7 +207,6 @@ class World {
 
  private:
   friend class GameObject;
-  friend class DataLoader;
   struct Timer;
   struct ScheduledSequence;
 

@@ -1,14 +1,16 @@
 #include "platform/data/data_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/field_io.h"
 #include "platform/data/record.h"
+#include "platform/io/json_file.h"
+#include "platform/io/read_file.h"
 
 namespace emberfall {
 
@@ -18,34 +20,35 @@ namespace {
 
 /// Variants of variants, up to this many files (also what ends a loop of bases).
 constexpr size_t kMaxVariantDepth = 8;
+/// Objects nested deeper than this, counting those of template copies, are refused: the walks of
+/// an object tree are recursive. The shipped scenes nest a few deep.
+constexpr int kMaxObjectDepth = 32;
+/// Turns of an object in degrees.
+constexpr Range kAngleRange{-1e6, 1e6};
+
+int Depth(const GameObject* o) {
+  int depth = 0;
+  for (; o; o = o->parent()) ++depth;
+  return depth;
+}
+
+int Height(const GameObject& o) {
+  int height = 0;
+  for (const GameObject* c : o.children()) height = std::max(height, Height(*c));
+  return height + 1;
+}
 
 /// An error of one file: thrown inside a load, caught at its edge, logged as one line.
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-json ReadJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  try {
-    return json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    // e.byte is the offset of the error; turn it into line and column for the author.
-    const std::string s = text.str();
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < s.size(); ++i) {
-      if (s[i] == '\n')
-        ++line, col = 1;
-      else
-        ++col;
-    }
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    throw LoadError(path + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
-                    what);
-  }
+/// The JSON of a file, or a LoadError with the reader's one line.
+json ReadJson(const std::string& path) {
+  std::string error;
+  std::optional<json> file = ReadJsonFile(path, &error);
+  if (!file) throw LoadError(error);
+  return std::move(*file);
 }
 
 }  // namespace
@@ -59,34 +62,71 @@ class DataLoader::Session : public FieldLoadContext {
 
   ~Session() override {
     if (!committed_)
-      for (GameObject* r : roots_) world_.DestroyNow(*r);
+      for (GameObject* r : roots_) world_.DiscardStaged(*r);
   }
 
+  /// Builds the object `j` describes (and its children) under `parent`, staged.
   GameObject* Build(const json& j, GameObject* parent) {
     if (!j.is_object()) throw LoadError(Where(parent, "") + "expected an object");
-    GameObject* o;
-    if (auto t = j.find("template"); t != j.end()) {
-      if (!t->is_string()) throw LoadError(Where(parent, "template") + "expected a template name");
+    ObjectDef def;
+    def.parent = parent;
+    def.staged = true;
+    const auto instance_of = j.find("template");
+    const bool is_instance = instance_of != j.end();
+    if (auto n = j.find("name"); n != j.end() && !n->is_string())
+      throw LoadError(Where(parent, "name") + "expected a string");
+    if (is_instance) {
+      if (!instance_of->is_string()) throw LoadError(Where(parent, "template") + "expected a template name");
       // Named in errors as it would be named in the scene.
-      std::string shown = t->get<std::string>();
-      if (auto n = j.find("name"); n != j.end() && n->is_string()) shown = n->get<std::string>();
-      GameObject* original = ResolveTemplateFor(t->get<std::string>(), parent, shown);
-      o = world_.MakeCopy(*original);
-      ForEach(*o, [](GameObject& g) { g.template_ = true; });
-      if (parent) {
-        o->parent_ = parent;
-        parent->children_.push_back(o);
-      }
-    } else {
-      std::string name = "Object";
-      if (auto n = j.find("name"); n != j.end()) {
-        if (!n->is_string()) throw LoadError(Where(parent, "name") + "expected a string");
-        name = n->get<std::string>();
-      }
-      o = world_.NewObject(name, parent, true);
+      std::string shown = instance_of->get<std::string>();
+      if (auto n = j.find("name"); n != j.end()) shown = n->get<std::string>();
+      GameObject* original = ResolveTemplateFor(instance_of->get<std::string>(), parent, shown);
+      def.copy_of = original;
+      def.name = original->name();
+      def.tag = original->tag();
+      def.layer = original->layer();
+      def.active = original->active_self();
+      def.position = original->transform().local_position();
+      def.rotation = original->transform().local_rotation();
+      def.scale = original->transform().local_scale();
     }
+    if (auto n = j.find("name"); n != j.end()) def.name = n->get<std::string>();
+
+    // The object's own keys, read into the description; the path in errors is the object's.
+    const std::string path = parent ? parent->Path() + "/" + def.name : def.name;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const json* set = nullptr;
+    for (auto& [key, value] : j.items())
+      ReadObjectKey(def, path, key, value, is_instance, components, children, set);
+    if (Depth(parent) + (def.copy_of ? Height(*def.copy_of) : 1) > kMaxObjectDepth)
+      throw LoadError(WherePath(path, is_instance ? "template" : "") + "objects nested more than " +
+                      std::to_string(kMaxObjectDepth) + " deep");
+    std::vector<const json*> component_values;
+    if (components) {
+      for (const json& c : *components) {
+        const std::string type_name = c["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Get().Find(type_name);
+        if (!type) throw LoadError(WherePath(path, type_name) + "unknown component type");
+        def.components.push_back(type);
+        component_values.push_back(&c);
+      }
+    }
+
+    GameObject* o = world_.CreateObject(def);
     if (!parent) roots_.push_back(o);
-    for (auto& [key, value] : j.items()) ReadObjectKey(*o, key, value, j.contains("template"));
+    if (children)
+      for (const json& child : *children) Build(child, o);
+    // A parent's values are assigned after its children's.
+    for (size_t i = 0; i < component_values.size(); ++i)
+      pending_.push_back({o->components()[i].get(), component_values[i], file_});
+    if (set) {
+      for (auto& [at, by_type] : set->items()) {
+        GameObject* target = at == "." ? o : o->FindChild(at);
+        if (!target) throw LoadError(Where(o, "set") + "no child \"" + at + "\" in the template");
+        SetFields(*target, by_type);
+      }
+    }
     return o;
   }
 
@@ -95,18 +135,9 @@ class DataLoader::Session : public FieldLoadContext {
       Component* c = p.component;
       FieldList list;
       c->Fields(list);
-      for (auto& [key, value] : p.values->items()) {
-        if (key == "type") continue;
-        const std::string where =
-            p.file + ": " + c->game_object().Path() + ": " + c->type().name + "." + key + ": ";
-        const Field* f = list.Find(key);
-        if (!f) throw LoadError(where + "unknown field");
-        try {
-          LoadField(*f, value, *this);
-        } catch (const FieldError& e) {
-          throw LoadError(where + e.what());
-        }
-      }
+      std::string error;
+      if (!LoadFields(list, *p.values, *this, &error, "type"))
+        throw LoadError(p.file + ": " + c->game_object().Path() + ": " + c->type().name + "." + error);
     }
   }
 
@@ -127,15 +158,19 @@ class DataLoader::Session : public FieldLoadContext {
     }
     return nullptr;
   }
+  void RequireAsset(AssetKind kind, const std::string& name) override {
+    std::string error;
+    if (!loader_.HasAsset(kind, name, &error)) throw FieldError(error);
+  }
   GameObject* ResolveTemplate(std::string_view name) override {
     std::string error;
-    GameObject* t = loader_.LoadTemplate(world_, std::string(name), error);
+    GameObject* t = loader_.LoadTemplate(world_, std::string(name), &error);
     if (!t) throw FieldError(error);
     return t;
   }
   Record* ResolveRecord(std::string_view name) override {
     std::string error;
-    Record* r = loader_.LoadRecord(std::string(name), error);
+    Record* r = loader_.LoadRecord(std::string(name), &error);
     if (!r) throw FieldError(error);
     return r;
   }
@@ -146,12 +181,6 @@ class DataLoader::Session : public FieldLoadContext {
     const json* values;
     std::string file;  // where the values were written
   };
-
-  template <class F>
-  static void ForEach(GameObject& o, F&& f) {
-    f(o);
-    for (GameObject* c : o.children()) ForEach(*c, f);
-  }
 
   std::string Where(const GameObject* object, const std::string& field) const {
     return WherePath(object ? object->Path() : std::string("(top)"), field);
@@ -164,69 +193,64 @@ class DataLoader::Session : public FieldLoadContext {
 
   GameObject* ResolveTemplateFor(const std::string& name, GameObject* parent, const std::string& shown) {
     std::string error;
-    GameObject* t = loader_.LoadTemplate(world_, name, error);
+    GameObject* t = loader_.LoadTemplate(world_, name, &error);
     if (!t) throw LoadError(WherePath(parent ? parent->Path() + "/" + shown : shown, "template") + error);
     return t;
   }
 
-  void ReadObjectKey(GameObject& o, const std::string& key, const json& v, bool is_instance) {
-    auto fail = [&](const std::string& what) -> LoadError { return LoadError(Where(&o, key) + what); };
+  /// One key of an object: into `def`, or the lists of components and children, or the
+  /// template instance's changes.
+  void ReadObjectKey(ObjectDef& def, const std::string& path, const std::string& key, const json& v,
+                     bool is_instance, const json*& components, const json*& children, const json*& set) {
+    auto fail = [&](const std::string& what) -> LoadError { return LoadError(WherePath(path, key) + what); };
+    // Positions stay where Box2D computes well; scales and turns within sane bounds.
+    const Range range = key == "position" ? kCoordinateRange : key == "scale" ? kScaleRange : kAngleRange;
+    auto number = [&](const json& n) {
+      if (!n.is_number()) throw fail("expected numbers");
+      const double d = n.get<double>();
+      if (!(d >= range.min && d <= range.max))
+        throw fail("expected numbers from " + std::to_string(static_cast<long>(range.min)) + " to " +
+                   std::to_string(static_cast<long>(range.max)) + ", got " + n.dump());
+      return static_cast<float>(d);
+    };
     auto vec = [&](const json& a, float fill) {
-      if (a.is_number()) return Vec3(a.get<float>());
+      if (a.is_number()) return Vec3(number(a));
       if (!a.is_array() || a.size() < 2 || a.size() > 3) throw fail("expected [x, y] or [x, y, z]");
       Vec3 out(fill);
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].is_number()) throw fail("expected numbers");
-        out[static_cast<int>(i)] = a[i].get<float>();
-      }
+      for (size_t i = 0; i < a.size(); ++i) out[static_cast<int>(i)] = number(a[i]);
       return out;
     };
-    if (key == "name") {
-      if (!v.is_string()) throw fail("expected a string");
-      o.name_ = v.get<std::string>();
-    } else if (key == "template") {
+    if (key == "name" || key == "template") {
+      // read before the other keys
     } else if (key == "tag") {
       if (!v.is_string()) throw fail("expected a string");
-      o.tag_ = v.get<std::string>();
+      def.tag = v.get<std::string>();
     } else if (key == "layer") {
-      if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+      if (!v.is_number_integer() || v.get<double>() < 0 || v.get<double>() > 31)
         throw fail("expected a layer 0..31");
-      o.layer_ = v.get<int>();
+      def.layer = v.get<int>();
     } else if (key == "active") {
       if (!v.is_boolean()) throw fail("expected true or false");
-      o.active_self_ = v.get<bool>();
+      def.active = v.get<bool>();
     } else if (key == "position") {
-      Vec3 p = vec(v, 0);
       if (v.is_number()) throw fail("expected [x, y] or [x, y, z]");
-      o.transform_.position_ = p;
+      def.position = vec(v, 0);
     } else if (key == "rotation") {
-      if (v.is_number())
-        o.transform_.rotation_ = RotationZ(v.get<float>());
-      else
-        o.transform_.rotation_ = RotationEuler(vec(v, 0));
+      def.rotation = v.is_number() ? RotationZ(number(v)) : RotationEuler(vec(v, 0));
     } else if (key == "scale") {
-      o.transform_.scale_ = vec(v, 1);
+      def.scale = vec(v, 1);
     } else if (key == "components" && !is_instance) {
       if (!v.is_array()) throw fail("expected a list of components");
-      for (const json& c : v) {
+      for (const json& c : v)
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
           throw fail("each component needs a \"type\"");
-        const std::string type_name = c["type"].get<std::string>();
-        const TypeInfo* type = TypeRegistry::Get().Find(type_name);
-        if (!type) throw LoadError(Where(&o, type_name) + "unknown component type");
-        Component* made = world_.AddComponent(o, *type);
-        pending_.push_back({made, &c, file_});
-      }
+      components = &v;
     } else if (key == "children" && !is_instance) {
       if (!v.is_array()) throw fail("expected a list of objects");
-      for (const json& child : v) Build(child, &o);
+      children = &v;
     } else if (key == "set" && is_instance) {
       if (!v.is_object()) throw fail("expected {\"path\": {\"Type\": {fields}}}");
-      for (auto& [path, by_type] : v.items()) {
-        GameObject* target = path == "." ? &o : o.FindChild(path);
-        if (!target) throw LoadError(Where(&o, "set") + "no child \"" + path + "\" in the template");
-        SetFields(*target, by_type);
-      }
+      set = &v;
     } else {
       throw fail("unknown key");
     }
@@ -277,16 +301,16 @@ const std::vector<std::string>& DataLoader::scene_files() {
   index_read_ = true;
   const std::string path = data_dir_ + "/scenes/index.json";
   try {
-    json index = ReadJsonFile(path);
+    json index = ReadJson(path);
     if (!index.is_object() || !index.contains("scenes") || !index["scenes"].is_array())
       throw LoadError(path + ": (top): scenes: expected a list of scene files");
     for (const json& s : index["scenes"]) {
       if (!s.is_string()) throw LoadError(path + ": (top): scenes: expected file names");
       scene_files_.push_back(s.get<std::string>());
     }
-  } catch (const LoadError& e) {
+  } catch (const std::exception& e) {
     scene_files_.clear();
-    last_error_ = e.what();
+    last_error_ = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     LogError(last_error_);
   }
   return scene_files_;
@@ -314,7 +338,7 @@ bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
       const std::string at = paths.back();
       json file;
       try {
-        file = ReadJsonFile(at);
+        file = ReadJson(at);
       } catch (const LoadError& e) {
         if (paths.size() == 1) throw;
         throw LoadError(paths[paths.size() - 2] + ": (top): base: " + e.what());  // named by its variant
@@ -351,43 +375,35 @@ bool DataLoader::LoadSceneFile(World& world, const std::string& path) {
       }
     session.AssignAll();
     session.Commit();
-    for (GameObject* root : session.roots()) {
-      std::vector<GameObject*> stack{root};
-      while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->template_ = false;
-        for (GameObject* c : g->children()) stack.push_back(c);
-      }
-    }
-    for (GameObject* root : session.roots()) world.EnterScene(*root);
+    world.AddToScene(session.roots());
     return true;
-  } catch (const LoadError& e) {
-    last_error_ = e.what();
+  } catch (const std::exception& e) {
+    // Anything but our own errors (a library's, memory) is named by the file being loaded.
+    last_error_ = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     LogError(last_error_);
     return false;
   }
 }
 
-GameObject* DataLoader::LoadTemplate(World& world, const std::string& name, std::string& error) {
+GameObject* DataLoader::LoadTemplate(World& world, const std::string& name, std::string* error) {
   if (auto it = templates_.find(name); it != templates_.end()) {
     if (GameObject* t = it->second.get(); t && &t->world() == &world) return t;
   }
   if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
-    error = "the template \"" + name + "\" contains itself";
+    if (error) *error = "the template \"" + name + "\" contains itself";
     return nullptr;
   }
   const std::string path = data_dir_ + "/templates/" + name + ".json";
   loading_.push_back(name);
   GameObject* root = nullptr;
   try {
-    json file = ReadJsonFile(path);
+    json file = ReadJson(path);
     Session session(*this, world, path, true);
     root = session.Build(file, nullptr);
     session.AssignAll();
     session.Commit();
-  } catch (const LoadError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    if (error) *error = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     root = nullptr;
   }
   loading_.pop_back();
@@ -397,7 +413,7 @@ GameObject* DataLoader::LoadTemplate(World& world, const std::string& name, std:
 
 GameObject* DataLoader::Template(World& world, const std::string& name) {
   std::string error;
-  GameObject* t = LoadTemplate(world, name, error);
+  GameObject* t = LoadTemplate(world, name, &error);
   if (!t) {
     last_error_ = error;
     LogError(error);
@@ -405,10 +421,10 @@ GameObject* DataLoader::Template(World& world, const std::string& name) {
   return t;
 }
 
-Record* DataLoader::LoadRecord(const std::string& name, std::string& error) {
+Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
   if (auto it = records_.find(name); it != records_.end()) return it->second.get();
   if (std::find(loading_.begin(), loading_.end(), "record:" + name) != loading_.end()) {
-    error = "the record \"" + name + "\" refers to itself";
+    if (error) *error = "the record \"" + name + "\" refers to itself";
     return nullptr;
   }
   const std::string path = data_dir_ + "/records/" + name + ".json";
@@ -416,14 +432,13 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string& error) {
   loading_.push_back("record:" + name);
   std::unique_ptr<Record> record;
   try {
-    json file = ReadJsonFile(path);
+    json file = ReadJson(path);
     if (!file.is_object() || !file.contains("type") || !file["type"].is_string())
       throw LoadError(path + ": (top): type: expected the record type");
     const std::string type = file["type"].get<std::string>();
     const RecordTypeInfo* info = TypeRegistry::Get().FindRecord(type);
     if (!info) throw LoadError(path + ": (top): type: unknown record type \"" + type + "\"");
-    record = info->create();
-    record->name_ = name;
+    record = info->Create(name);
     FieldList list;
     record->Fields(list);
     // Records refer to templates and other records; there is no scene to point into.
@@ -431,15 +446,19 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string& error) {
       DataLoader* loader;
       World* world;
       GameObject* ResolveObject(std::string_view) override { return nullptr; }
+      void RequireAsset(AssetKind kind, const std::string& n) override {
+        std::string err;
+        if (!loader->HasAsset(kind, n, &err)) throw FieldError(err);
+      }
       GameObject* ResolveTemplate(std::string_view n) override {
         std::string err;
-        GameObject* t = world ? loader->LoadTemplate(*world, std::string(n), err) : nullptr;
+        GameObject* t = world ? loader->LoadTemplate(*world, std::string(n), &err) : nullptr;
         if (!t) throw FieldError(world ? err : "no world to load templates into");
         return t;
       }
       Record* ResolveRecord(std::string_view n) override {
         std::string err;
-        Record* r = loader->LoadRecord(std::string(n), err);
+        Record* r = loader->LoadRecord(std::string(n), &err);
         if (!r) throw FieldError(err);
         return r;
       }
@@ -448,21 +467,14 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string& error) {
     ctx.world = world;
     if (file.contains("fields")) {
       if (!file["fields"].is_object()) throw LoadError(path + ": (top): fields: expected an object");
-      for (auto& [key, value] : file["fields"].items()) {
-        const std::string where = path + ": " + name + ": " + type + "." + key + ": ";
-        const Field* f = list.Find(key);
-        if (!f) throw LoadError(where + "unknown field");
-        try {
-          LoadField(*f, value, ctx);
-        } catch (const FieldError& e) {
-          throw LoadError(where + e.what());
-        }
-      }
+      std::string fault;
+      if (!LoadFields(list, file["fields"], ctx, &fault))
+        throw LoadError(path + ": " + name + ": " + type + "." + fault);
     }
     for (auto& [key, value] : file.items())
       if (key != "type" && key != "fields") throw LoadError(path + ": (top): " + key + ": unknown key");
-  } catch (const LoadError& e) {
-    error = e.what();
+  } catch (const std::exception& e) {
+    if (error) *error = dynamic_cast<const LoadError*>(&e) ? e.what() : path + ": " + e.what();
     record.reset();
   }
   loading_.pop_back();
@@ -472,9 +484,24 @@ Record* DataLoader::LoadRecord(const std::string& name, std::string& error) {
   return raw;
 }
 
+bool DataLoader::HasAsset(AssetKind kind, const std::string& name, std::string* error) {
+  const bool sprite = kind == AssetKind::Sprite;
+  std::unordered_set<std::string>& known = sprite ? sprites_ : sounds_;
+  if (known.count(name)) return true;
+  const std::string path =
+      data_dir_ + (sprite ? "/sprites/" : "/sounds/") + name + (sprite ? ".svg" : ".sfx");
+  std::string why;
+  if (!IsDataFile(path, &why)) {
+    if (error) *error = std::string(sprite ? "no sprite \"" : "no sound \"") + name + "\" (" + why + ")";
+    return false;
+  }
+  known.insert(name);
+  return true;
+}
+
 Record* DataLoader::FindRecord(const std::string& name) {
   std::string error;
-  Record* r = LoadRecord(name, error);
+  Record* r = LoadRecord(name, &error);
   if (!r) {
     last_error_ = error;
     LogError(error);

@@ -16,14 +16,17 @@
 //           "set": {"CHILD/PATH or .": {"Type": {"field": value}}}}   a copy of a template
 //
 // Reference values: {"ref": "Root/Child"} (in a template: a path below the template's root,
-// "." being the root), {"template": "NAME"}, null; records by name; sprites and clips by name.
+// "." being the root), {"template": "NAME"}, null; records by name; sprites and clips by name,
+// which must exist as sprites/NAME.svg and sounds/NAME.sfx. Numbers must fit their field's
+// declared range (fields.h); objects nest at most 32 deep.
 // A bad file is reported as one error line naming the file, the object path and the field,
-// and nothing of it is used.
+// and nothing of it is used. Files are read through ReadDataFile (regular files only).
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -33,6 +36,7 @@ namespace emberfall {
 class GameObject;
 class Record;
 class World;
+enum class AssetKind;
 
 class DataLoader {
  public:
@@ -55,14 +59,18 @@ class DataLoader {
   /// A record by name (loaded once per program run), or nullptr after logging the error.
   Record* FindRecord(const std::string& name);
 
+  /// Whether the data holds the sprite (sprites/NAME.svg) or sound (sounds/NAME.sfx) of that
+  /// name as a file that can be read; false with *error naming it otherwise.
+  bool HasAsset(AssetKind kind, const std::string& name, std::string* error);
+
   /// The first error of the last failed load, as logged.
   const std::string& last_error() const { return last_error_; }
 
  private:
   class Session;
   friend class Session;
-  GameObject* LoadTemplate(World& world, const std::string& name, std::string& error);
-  Record* LoadRecord(const std::string& name, std::string& error);
+  GameObject* LoadTemplate(World& world, const std::string& name, std::string* error);
+  Record* LoadRecord(const std::string& name, std::string* error);
 
   std::string data_dir_;
   std::vector<std::string> scene_files_;
@@ -70,7 +78,8 @@ class DataLoader {
   // Handles, since a world may go before the loader: its templates then read as gone.
   std::unordered_map<std::string, Handle<GameObject>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Record>> records_;
-  std::vector<std::string> loading_;  // templates and records being loaded, to stop cycles
+  std::unordered_set<std::string> sprites_, sounds_;  // assets found to exist
+  std::vector<std::string> loading_;                  // templates and records being loaded, to stop cycles
   std::string last_error_;
 };
 

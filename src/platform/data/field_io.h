@@ -11,15 +11,22 @@
 
 namespace emberfall {
 
-/// A field value that does not fit its declaration; the loader adds file and object.
+/// A field value that does not fit its declaration, thrown inside a field's load and reported by
+/// LoadFields; the loader adds file and object.
 struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+/// Kinds of asset that fields name: sprites/NAME.svg and sounds/NAME.sfx of the data folder.
+enum class AssetKind { Sprite, Sound };
 
 /// What loading a reference needs from the loader.
 class FieldLoadContext {
  public:
   virtual ~FieldLoadContext() = default;
+  /// Throws FieldError naming the asset when the data has no such asset: names must exist at
+  /// load time, though the asset is read at first use.
+  virtual void RequireAsset(AssetKind kind, const std::string& name) = 0;
   /// The object at a path of the file being loaded; nullptr when there is none.
   virtual GameObject* ResolveObject(std::string_view path) = 0;
   /// A template by name, loaded on first use; throws FieldError when it cannot be loaded.
@@ -44,8 +51,12 @@ struct FieldOps {
   void (*copy)(const Field& to, const Field& from, const FieldCopyContext& ctx);
 };
 
-/// Sets one field from its authored JSON value; throws FieldError naming what is wrong.
-void LoadField(const Field& field, const nlohmann::json& value, FieldLoadContext& ctx);
+/// Sets the fields that the JSON object `values` names, in its order, skipping the key `skip`
+/// (a component's "type"). At the first name the list does not declare, or value that does not
+/// fit, returns false with *error (when given) set to "NAME: what is wrong"; the fields before it
+/// keep their new values.
+bool LoadFields(const FieldList& fields, const nlohmann::json& values, FieldLoadContext& ctx,
+                std::string* error, std::string_view skip = {});
 /// The field's value as JSON (references as object paths, records and assets by name).
 nlohmann::json DumpField(const Field& field);
 /// Copies every field of `from` into the same-typed list `to`.

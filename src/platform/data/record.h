@@ -16,7 +16,7 @@ class Record {
   virtual void Fields(FieldList& fields) {}
 
  private:
-  friend class DataLoader;
+  friend struct RecordTypeInfo;  // a record is made with its name
   std::string name_;
 };
 

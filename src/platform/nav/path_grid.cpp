@@ -15,6 +15,9 @@
 
 namespace emberfall {
 
+/// The side of a grid cell in world units: a zero would divide by zero.
+constexpr Range kCellRange{0.01, 1000};
+
 void RegisterPathTypes(TypeRegistry& registry) {
   registry.Register<PathGrid>("PathGrid");
   registry.Register<PathRequester>("PathRequester");
@@ -24,9 +27,9 @@ void RegisterPathTypes(TypeRegistry& registry) {
 void PathGrid::Fields(FieldList& f) {
   f.Add("width", width);
   f.Add("height", height);
-  f.Add("cellSize", cellSize);
-  f.Add("searchesPerFrame", searchesPerFrame);
-  f.Add("refreshInterval", refreshInterval);
+  f.Add("cellSize", cellSize, kCellRange);
+  f.Add("searchesPerFrame", searchesPerFrame, kCountRange);
+  f.Add("refreshInterval", refreshInterval, kSecondsRange);
 }
 
 // ---- requester ----
@@ -61,10 +64,10 @@ void PathRequester::OnDetach() {
 void PathFollower::Fields(FieldList& f) {
   f.Add("destination", destination);
   f.Add("destinationTag", destinationTag);
-  f.Add("maxSpeed", maxSpeed);
-  f.Add("repathInterval", repathInterval);
-  f.Add("reachDistance", reachDistance);
-  f.Add("stopDistance", stopDistance);
+  f.Add("maxSpeed", maxSpeed, kSpeedRange);
+  f.Add("repathInterval", repathInterval, kSecondsRange);
+  f.Add("reachDistance", reachDistance, kDistanceRange);
+  f.Add("stopDistance", stopDistance, kDistanceRange);
 }
 
 void PathFollower::OnAttach() {

@@ -6,6 +6,10 @@
 #include "platform/physics/collider.h"
 
 namespace emberfall {
+
+/// Mass in Box2D's units, and linear and angular damping.
+constexpr Range kMassRange{0, 1e6};
+constexpr Range kDragRange{0, 10000};
 namespace {
 
 constexpr const char* kBodyTypeNames[] = {"dynamic", "kinematic", "static"};
@@ -28,10 +32,10 @@ Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
 void Body::Fields(FieldList& f) {
   f.AddChoice("bodyType", type_, kBodyTypeNames);
-  f.Add("mass", mass_);
-  f.Add("linearDrag", linear_drag_);
-  f.Add("angularDrag", angular_drag_);
-  f.Add("gravityScale", gravity_scale_);
+  f.Add("mass", mass_, kMassRange);
+  f.Add("linearDrag", linear_drag_, kDragRange);
+  f.Add("angularDrag", angular_drag_, kDragRange);
+  f.Add("gravityScale", gravity_scale_, kScaleRange);
   f.Add("fixedRotation", fixed_rotation_);
 }
 

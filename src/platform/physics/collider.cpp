@@ -11,6 +11,9 @@
 
 namespace emberfall {
 
+/// Friction and bounciness factors (Box2D's friction and restitution).
+constexpr Range kFrictionRange{0, 100};
+
 /// Maps points of a collider's object frame into the frame of the body it rides.
 struct ShapeFrame {
   const Transform* object;
@@ -59,9 +62,9 @@ bool MakePolygon(const Collider& c, const b2Vec2* points, int n, b2PolygonShape&
 void Collider::Fields(FieldList& f) {
   f.Add("isTrigger", is_trigger_);
   f.Add("enabled", enabled_);
-  f.Add("offset", offset_);
-  f.Add("friction", friction_);
-  f.Add("bounciness", bounciness_);
+  f.Add("offset", offset_, kCoordinateRange);
+  f.Add("friction", friction_, kFrictionRange);
+  f.Add("bounciness", bounciness_, kFrictionRange);
 }
 
 void Collider::OnAttach() {
@@ -213,7 +216,7 @@ void Collider::LoseBody() {
 
 void BoxCollider::Fields(FieldList& f) {
   Collider::Fields(f);
-  f.Add("size", size_);
+  f.Add("size", size_, kDistanceRange);
 }
 
 void BoxCollider::set_size(Vec2 size) {
@@ -233,7 +236,7 @@ bool BoxCollider::MakeShape(const ShapeFrame& frame, ShapeBuffer& out, const b2S
 
 void CircleCollider::Fields(FieldList& f) {
   Collider::Fields(f);
-  f.Add("radius", radius_);
+  f.Add("radius", radius_, kDistanceRange);
 }
 
 void CircleCollider::set_radius(float radius) {
@@ -254,7 +257,7 @@ bool CircleCollider::MakeShape(const ShapeFrame& frame, ShapeBuffer& out, const 
 
 void PolygonCollider::Fields(FieldList& f) {
   Collider::Fields(f);
-  f.Add("points", points_);
+  f.Add("points", points_, kCoordinateRange);
 }
 
 void PolygonCollider::set_points(std::vector<Vec2> points) {

@@ -14,6 +14,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/io/json_file.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
 
@@ -569,18 +570,15 @@ uint32_t PhysicsWorld::LayerMask(std::initializer_list<std::string_view> names) 
   return mask;
 }
 
-bool PhysicsWorld::LoadSettings(const std::string& path) {
+bool PhysicsWorld::LoadSettings(const std::string& path, std::string* error) {
   using nlohmann::json;
   auto fail = [&](const std::string& where, const std::string& what) {
-    LogError(path + ": " + where + ": " + what);
+    if (error) *error = path + ": " + where + ": " + what;
     return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("(top)", "cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  const json file = json::parse(text.str(), nullptr, false);
-  if (file.is_discarded()) return fail("(top)", "not valid JSON");
+  const std::optional<json> read = ReadJsonFile(path, error);
+  if (!read) return false;
+  const json& file = *read;
   if (!file.is_object()) return fail("(top)", "expected an object");
   for (auto& [key, value] : file.items())
     if (key != "layers" && key != "ignore" && key != "queriesHitTriggers") return fail(key, "unknown key");

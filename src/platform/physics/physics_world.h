@@ -93,9 +93,9 @@ class PhysicsWorld : public System {
 
   /// Reads the layer names, the pairs of layers that do not collide and the query setting:
   /// {"layers": {"Player": 8, ...}, "ignore": [["Player", "PlayerBullet"], [9, 9], ...],
-  ///  "queriesHitTriggers": true}. Every key is optional. On a bad file logs one error naming the
-  /// file and the key, keeps the settings it had, and returns false.
-  bool LoadSettings(const std::string& path);
+  ///  "queriesHitTriggers": true}. Every key is optional. On a bad file keeps the settings it had
+  /// and returns false with *error (when given) set to one line naming the file and the key.
+  bool LoadSettings(const std::string& path, std::string* error);
   /// Whether colliders on layers a and b (0..31) meet. All pairs do by default. Contacts that
   /// exist already are filtered again at the next step.
   void SetLayerCollision(int a, int b, bool collide);

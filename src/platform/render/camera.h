@@ -25,7 +25,7 @@ class Camera : public Component {
   Vec3 view_offset{0, 0, 0};
 
   void Fields(FieldList& f) override {
-    f.Add("orthographicSize", orthographicSize);
+    f.Add("orthographicSize", orthographicSize, Range{0.001, 100000});  // a zero would divide by zero
     f.Add("backgroundColor", backgroundColor);
     f.Add("enabled", enabled);
   }

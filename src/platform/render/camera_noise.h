@@ -23,10 +23,10 @@ class CameraNoise : public Component {
 
   ~CameraNoise() override;
   void Fields(FieldList& f) override {
-    f.Add("amplitudeGain", amplitudeGain);
-    f.Add("frequencyGain", frequencyGain);
-    f.Add("amplitude", amplitude);
-    f.Add("frequency", frequency);
+    f.Add("amplitudeGain", amplitudeGain, kScaleRange);
+    f.Add("frequencyGain", frequencyGain, kScaleRange);
+    f.Add("amplitude", amplitude, kDistanceRange);
+    f.Add("frequency", frequency, kRateRange);
   }
   void OnAttach() override;
   void OnDetach() override;

@@ -23,24 +23,24 @@ GameObject* CastParticle(World& world, Vec2 from, Vec2 to, int layer_mask) {
 }
 
 void ParticleEmitter::Fields(FieldList& f) {
-  f.Add("duration", duration);
+  f.Add("duration", duration, kSecondsRange);
   f.Add("loop", loop);
   f.Add("playOnAwake", playOnAwake);
-  f.Add("startLifetime", startLifetime);
-  f.Add("startSpeed", startSpeed);
-  f.Add("startSize", startSize);
+  f.Add("startLifetime", startLifetime, kSecondsRange);
+  f.Add("startSpeed", startSpeed, kSpeedRange);
+  f.Add("startSize", startSize, kDistanceRange);
   f.Add("startColor", startColor);
   f.Add("colorOverLifetime", colorOverLifetime);
-  f.Add("endSize", endSize);
+  f.Add("endSize", endSize, kDistanceRange);
   f.Add("gravityModifier", gravityModifier);
   static const char* const kShapes[] = {"cone", "circle"};
   static const char* const kSpaces[] = {"local", "world"};
   f.AddChoice("shape", shape, kShapes);
   f.Add("angle", angle);
-  f.Add("radius", radius);
-  f.Add("rateOverTime", rateOverTime);
+  f.Add("radius", radius, kDistanceRange);
+  f.Add("rateOverTime", rateOverTime, kRateRange);
   f.AddStructs("bursts", bursts);
-  f.Add("maxParticles", maxParticles);
+  f.Add("maxParticles", maxParticles, kCountRange);
   f.AddChoice("simulationSpace", simulationSpace, kSpaces);
   f.Add("collision", collision);
   f.Add("collidesWith", collidesWith);

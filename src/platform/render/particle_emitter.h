@@ -23,8 +23,8 @@ struct ParticleBurst {
   float time = 0;
   int count = 10;
   void Fields(FieldList& f) {
-    f.Add("time", time);
-    f.Add("count", count);
+    f.Add("time", time, kSecondsRange);
+    f.Add("count", count, kCountRange);
   }
 };
 

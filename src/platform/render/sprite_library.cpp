@@ -4,11 +4,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/io/app_paths.h"
+#include "platform/io/read_file.h"
 
 namespace emberfall {
 namespace {
@@ -70,15 +70,14 @@ const SpriteSource* SpriteLibrary::Find(const std::string& name) {
   if (it != sprites_.end()) return it->second.get();
   std::unique_ptr<SpriteSource>& slot = sprites_[name];
   const std::string path = GameDataPath() + "/sprites/" + name + ".svg";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LogError("Sprite: " + name + " not found (" + path + ")");
+  std::string error;
+  std::optional<std::string> text = ReadDataFile(path, &error);
+  if (!text) {
+    LogError("Sprite: " + name + " not found (" + error + ")");
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   auto source = std::make_unique<SpriteSource>();
-  source->svg = text.str();
+  source->svg = std::move(*text);
   source->svg_size = SvgSize(source->svg);
   if (source->svg_size.x <= 0 || source->svg_size.y <= 0) {
     LogError("Sprite: " + name + " has no size (" + path + ")");

@@ -24,11 +24,11 @@ class TrailRenderer : public Drawable {
 
   TrailRenderer() { simulates_ = true; }
   void Fields(FieldList& f) override {
-    f.Add("time", time);
-    f.Add("startWidth", startWidth);
-    f.Add("endWidth", endWidth);
+    f.Add("time", time, kSecondsRange);
+    f.Add("startWidth", startWidth, kDistanceRange);
+    f.Add("endWidth", endWidth, kDistanceRange);
     f.Add("colorGradient", colorGradient);
-    f.Add("minVertexDistance", minVertexDistance);
+    f.Add("minVertexDistance", minVertexDistance, kDistanceRange);
     f.Add("emitting", emitting);
     AddDrawFields(f);
   }

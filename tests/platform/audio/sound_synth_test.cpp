@@ -216,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SynthError, FileThatCannotBeReadSaysSo) {
   std::string error;
   EXPECT_FALSE(SynthesizeSoundFile("/nonexistent/none.sfx", &error).has_value());
-  EXPECT_EQ(error, "/nonexistent/none.sfx: cannot be read");
+  EXPECT_EQ(error, "/nonexistent/none.sfx: cannot open the file: No such file or directory");
+  // A folder in the sound's place is refused before any read.
+  EXPECT_FALSE(SynthesizeSoundFile("/tmp", &error).has_value());
+  EXPECT_EQ(error, "/tmp: not a regular file (a folder)");
 }
 
 TEST(SynthError, GarbageNeverCrashes) {

@@ -340,6 +340,143 @@ TEST_F(TemplateCopyTest, TemplateTakesNoCallbacksAndCopiesAreCreatedParentFirst)
   EXPECT_EQ(std::count(log.begin(), log.end(), "Rig.frame"), 1) << "only the copy ticks";
 }
 
+// ---- objects from a description ----
+
+TEST_F(WorldTest, ObjectFromADescriptionHasItsPartsAndEntersTheSceneAtOnce) {
+  GameObject* base = world_.CreateObject("Base");
+  ObjectDef def;
+  def.name = "Turret";
+  def.tag = "Enemy";
+  def.layer = 9;
+  def.position = {1, 2, 0};
+  def.rotation = RotationZ(90);
+  def.scale = {2, 2, 1};
+  def.parent = base;
+  def.components = {TypeRegistry::Get().Find("Probe")};
+  GameObject* o = world_.CreateObject(def);
+
+  EXPECT_EQ(TakeLog(), (Lines{"Turret.create", "Turret.enable"}));
+  EXPECT_EQ(o->Path(), "Base/Turret");
+  EXPECT_EQ(world_.FindWithTag("Enemy"), o);
+  EXPECT_EQ(world_.FindByName("Turret"), o);
+  EXPECT_EQ(o->layer(), 9);
+  EXPECT_EQ(o->transform().local_position(), Vec3(1, 2, 0));
+  EXPECT_NEAR(ZDegrees(o->transform().local_rotation()), 90, 1e-4);
+  EXPECT_EQ(o->transform().local_scale(), Vec3(2, 2, 1));
+  ASSERT_EQ(o->components().size(), 1u);
+  EXPECT_NE(o->Get<Probe>(), nullptr);
+
+  def.name = "Sleeper";
+  def.active = false;
+  GameObject* sleeper = world_.CreateObject(def);
+  EXPECT_FALSE(sleeper->active_in_hierarchy());
+  EXPECT_EQ(TakeLog(), Lines{}) << "an inactive object's behaviours are not created";
+}
+
+TEST_F(WorldTest, StagedTreeTakesNoCallbacksUntilItIsAddedToTheScene) {
+  ObjectDef def;
+  def.name = "Room";
+  def.tag = "Room";
+  def.staged = true;
+  def.components = {TypeRegistry::Get().Find("Probe")};
+  GameObject* room = world_.CreateObject(def);
+  GameObject* door = Make("Door", room);  // under a staged parent: staged too
+  ObjectDef other = def;
+  other.name = "Hall";
+  other.tag = "Hall";
+  GameObject* hall = world_.CreateObject(other);
+  // The first tree's creation step sees the second as a scene object.
+  bool hall_in_scene = false;
+  Probe::On("Room.create", [&](Probe&) { hall_in_scene = !hall->is_template(); });
+
+  EXPECT_TRUE(room->is_template() && door->is_template());
+  EXPECT_EQ(world_.FindWithTag("Room"), nullptr);
+  EXPECT_TRUE(world_.Roots().empty());
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), Lines{});
+
+  GameObject* roots[] = {room, hall};
+  world_.AddToScene(roots);
+  EXPECT_TRUE(hall_in_scene);
+  EXPECT_FALSE(door->is_template());
+  EXPECT_EQ(world_.FindWithTag("Room"), room);
+  EXPECT_EQ(Names(world_.Roots()), (std::vector<std::string>{"Room", "Hall"}));
+  EXPECT_EQ(TakeLog(), (Lines{"Room.create", "Room.enable", "Door.create", "Door.enable", "Hall.create",
+                              "Hall.enable"}));
+}
+
+TEST_F(WorldTest, DiscardedStagedTreeGoesWithoutCallbacks) {
+  const size_t before = world_.object_count();
+  ObjectDef def;
+  def.name = "Draft";
+  def.staged = true;
+  def.components = {TypeRegistry::Get().Find("Probe")};
+  GameObject* draft = world_.CreateObject(def);
+  Handle<GameObject> child = Make("Part", draft);
+  world_.DiscardStaged(*draft);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(world_.object_count(), before);
+  world_.Frame(kStep);
+  EXPECT_EQ(TakeLog(), Lines{});
+}
+
+TEST_F(WorldTest, DescriptionOfACopyTakesTheTreeAndReplacesTheRootsParts) {
+  GameObject* rig = LoadTemplate("Rig", R"({"name": "Rig", "tag": "Enemy", "components": [
+    {"type": "Probe", "value": 3, "target": {"ref": "Arm"}}], "children": [{"name": "Arm"}]})");
+  ASSERT_NE(rig, nullptr);
+  std::vector<std::string> spawned;
+  world_.on_spawn = [&](const GameObject& o) { spawned.push_back(o.name()); };
+  ObjectDef def;
+  def.copy_of = rig;
+  def.name = "Rig B";
+  def.tag = "Boss";
+  def.position = {4, 0, 0};
+  GameObject* copy = world_.CreateObject(def);
+
+  EXPECT_EQ(copy->name(), "Rig B");
+  EXPECT_EQ(world_.FindWithTag("Boss"), copy);
+  EXPECT_EQ(world_.FindWithTag("Enemy"), nullptr);
+  EXPECT_EQ(copy->transform().local_position(), Vec3(4, 0, 0));
+  ASSERT_NE(copy->Get<Probe>(), nullptr);
+  EXPECT_EQ(copy->Get<Probe>()->value, 3);
+  EXPECT_EQ(copy->Get<Probe>()->target.get(), copy->FindChild("Arm"));
+  EXPECT_EQ(spawned, (std::vector<std::string>{"Rig B"})) << "a copy of a template is a spawn";
+  EXPECT_EQ(rig->name(), "Rig") << "the template is unchanged";
+}
+
+// A programmer error: asserts in debug builds; in release it is logged and nothing happens.
+struct NeverRegistered : Behaviour {
+  void Shout() {}
+};
+
+TEST_F(WorldTest, AddingAComponentOfAnUnregisteredTypeLogsItsNameAndAddsNothing) {
+  GameObject* o = world_.CreateObject("Host");
+  test::LogCapture log;
+  NeverRegistered* added = nullptr;
+  EXPECT_DEBUG_DEATH(added = o->Add<NeverRegistered>(), "a type nobody registered");
+#ifdef NDEBUG
+  EXPECT_EQ(added, nullptr);
+  EXPECT_TRUE(o->components().empty());
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_EQ(log.errors()[0],
+            "AddComponent: the type emberfall::(anonymous namespace)::NeverRegistered is not registered");
+#endif
+}
+
+TEST_F(WorldTest, AnOperationOfAnUnregisteredTypeLogsItsNameAndRegistersNothing) {
+  test::LogCapture log;
+  const size_t types = TypeRegistry::Get().type_count();
+  EXPECT_DEBUG_DEATH(TypeRegistry::Get().Operation<NeverRegistered>("Shout", &NeverRegistered::Shout),
+                     "a type nobody registered");
+#ifdef NDEBUG
+  EXPECT_EQ(TypeRegistry::Get().type_count(), types);
+  EXPECT_EQ(TypeRegistry::Get().Find<NeverRegistered>(), nullptr);
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_NE(log.errors()[0].find("Operation: the type emberfall::(anonymous namespace)::NeverRegistered"),
+            std::string::npos);
+#endif
+}
+
 // ---- the tag index ----
 
 TEST_F(WorldTest, TagIndexFollowsActivationDestructionAndTagChanges) {

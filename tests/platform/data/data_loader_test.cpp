@@ -337,7 +337,164 @@ INSTANTIATE_TEST_SUITE_P(
                 {": Enemy: ", "colour", "unknown key"}}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
-#undef SCENE
+// ---- hostile files ----
+// Files made to break the loader: numbers a float cannot hold, nesting deep enough to overflow
+// the stack, files that are folders or FIFOs (a FIFO would block a plain read for ever), names of
+// sprites and sounds that do not exist. Each fails the load with one line and loads nothing;
+// the FIFO and folder cases return at once (ctest's timeout is the only clock).
+
+enum class Stand { Fifo, Folder, Huge, EndlessDevice };
+
+struct HostileFile {
+  const char* name;
+  std::string scene;                                       // scenes/bad.json
+  std::vector<std::pair<const char*, std::string>> files;  // other files it needs
+  std::vector<std::pair<const char*, Stand>> stand_ins;    // paths made odd
+  std::vector<const char*> expected;                       // parts of the one error line
+};
+
+void PrintTo(const HostileFile& c, std::ostream* os) { *os << c.name; }
+
+/// An object `depth` objects deep, each the only child of the one before.
+std::string NestedObject(const std::string& name, int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open +=
+        R"({"name": ")" + (i ? std::to_string(i) : name) + "\"" + (i + 1 < depth ? R"(, "children": [)" : "");
+    close = (i + 1 < depth ? "]}" : "}") + close;
+  }
+  return open + close;
+}
+
+/// `depth` objects, each the only child of the one before.
+std::string NestedChildren(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += R"({"name": "N", "children": [)";
+    close += "]}";
+  }
+  return R"({"objects": [)" + open + close + "]}";
+}
+
+class HostileFileTest : public DataLoaderTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileFileTest, GivesOneErrorLineAndLoadsNothing) {
+  const HostileFile& c = GetParam();
+  for (auto& [path, text] : c.files) data_.Write(path, text);
+  for (auto& [path, stand] : c.stand_ins) {
+    if (stand == Stand::Fifo) data_.MakeFifo(path);
+    if (stand == Stand::Folder) data_.MakeFolder(path);
+    if (stand == Stand::Huge) std::filesystem::resize_file(data_.Write(path, ""), 17u << 20);  // sparse
+    if (stand == Stand::EndlessDevice) {
+      const std::filesystem::path full = std::filesystem::path(data_.path()) / path;
+      std::filesystem::create_directories(full.parent_path());
+      std::filesystem::create_symlink("/dev/zero", full);
+    }
+  }
+  const std::string scene = data_.Write("scenes/bad.json", c.scene);
+  // Good templates the file uses stay loaded; the count below is the scene's.
+  for (auto& [path, text] : c.files)
+    if (std::string_view(path).starts_with("templates/")) {
+      test::LogCapture quiet;
+      loader_.Template(world_, std::filesystem::path(path).stem().string());
+    }
+  const size_t objects = world_.object_count();
+
+  test::LogCapture log;
+  EXPECT_FALSE(loader_.LoadSceneFile(world_, scene));
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string& line = log.lines()[0].text;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_EQ(line.rfind(scene, 0), 0u) << "starts with the file: " << line;
+  for (const char* part : c.expected)
+    EXPECT_NE(line.find(part), std::string::npos) << "\"" << part << "\" in " << line;
+  EXPECT_EQ(world_.object_count(), objects) << "nothing half-loaded stays";
+  EXPECT_EQ(world_.FindFirst<Probe>(), nullptr);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HostileFileTest,
+    ::testing::Values(
+        HostileFile{"NumberBeyondADouble",
+                    "{\"objects\": [\n  {\"name\": \"Far\", \"position\": [1e400, 0]}]}", {}, {},
+                    {": line 2, column ", "number overflow", "1e400"}},
+        HostileFile{"PositionBeyondTheWorld",
+                    SCENE(R"({"name": "Far", "position": [1e39, 0]})"), {}, {},
+                    {": Far: position: ", "expected numbers from -100000 to 100000", "1e+39"}},
+        HostileFile{"ScaleOutOfItsRange",
+                    SCENE(R"({"name": "Big", "scale": 1e30})"), {}, {},
+                    {": Big: scale: ", "expected numbers from -1000 to 1000"}},
+        HostileFile{"FloatFieldBeyondAFloat",
+                    SCENE(R"({"name": "Enemy", "components": [{"type": "Probe", "speed": 1e39}]})"), {}, {},
+                    {": Enemy: ", "Probe.speed", "a float can hold", "1e+39"}},
+        HostileFile{"FloatFieldOutsideItsDeclaredRange",
+                    SCENE(R"({"name": "Enemy", "components": [{"type": "Probe", "radius": -1}]})"), {}, {},
+                    {": Enemy: ", "Probe.radius", "expected a number from 0 to 10000", "got -1"}},
+        HostileFile{"ChildrenTenThousandDeep", NestedChildren(10000), {}, {},
+                    {": line 1, column ", "nested more than 100"}},
+        HostileFile{"ObjectsNestedTooDeep", NestedChildren(40), {}, {},
+                    {": N/N/N/", "objects nested more than 32 deep"}},
+        HostileFile{"TemplateCopiesNestedTooDeep",
+                    SCENE(R"({"name": "A", "children": [{"name": "B", "children": [{"template": "Deep"}]}]})"),
+                    {{"templates/Deep.json", NestedObject("Deep", 31)}}, {},
+                    {": A/B/Deep: template: ", "objects nested more than 32 deep"}},
+        HostileFile{"TemplateIsAFifo",
+                    SCENE(R"({"template": "Pipe", "name": "Pipe 1"})"), {}, {{"templates/Pipe.json", Stand::Fifo}},
+                    {": Pipe 1: template: ", "Pipe.json: not a regular file (a FIFO)"}},
+        HostileFile{"TemplateIsAFolder",
+                    SCENE(R"({"template": "Room"})"), {}, {{"templates/Room.json", Stand::Folder}},
+                    {": Room: template: ", "Room.json: not a regular file (a folder)"}},
+        HostileFile{"TemplateIsAnEndlessDevice",
+                    SCENE(R"({"template": "Zero"})"), {}, {{"templates/Zero.json", Stand::EndlessDevice}},
+                    {": Zero: template: ", "Zero.json: not a regular file (a device)"}},
+        HostileFile{"TemplateTooLarge",
+                    SCENE(R"({"template": "Whale"})"), {}, {{"templates/Whale.json", Stand::Huge}},
+                    {": Whale: template: ", "Whale.json: larger than 16777216 bytes"}},
+        HostileFile{"RecordIsAFifo",
+                    SCENE(R"({"name": "Enemy", "components": [{"type": "Probe", "record": "Pipe"}]})"), {},
+                    {{"records/Pipe.json", Stand::Fifo}},
+                    {": Enemy: ", "Probe.record", "Pipe.json: not a regular file (a FIFO)"}},
+        HostileFile{"BaseSceneIsAFifo", R"({"base": "pipe.json"})", {}, {{"scenes/pipe.json", Stand::Fifo}},
+                    {": (top): base: ", "pipe.json: not a regular file (a FIFO)"}},
+        HostileFile{"MissingSprite",
+                    SCENE(R"({"name": "Ghost", "components": [{"type": "SpriteRenderer", "sprite": "ghost"}]})"), {}, {},
+                    {": Ghost: ", "SpriteRenderer.sprite", "no sprite \"ghost\"", "sprites/ghost.svg: cannot open the file"}},
+        HostileFile{"SpriteIsAFolder",
+                    SCENE(R"({"name": "Ghost", "components": [{"type": "SpriteRenderer", "sprite": "ghost"}]})"), {},
+                    {{"sprites/ghost.svg", Stand::Folder}},
+                    {": Ghost: ", "SpriteRenderer.sprite", "no sprite \"ghost\"", "not a regular file (a folder)"}},
+        HostileFile{"MissingSound",
+                    SCENE(R"({"name": "Speaker", "components": [{"type": "AudioSource", "clip": "hum"}]})"), {}, {},
+                    {": Speaker: ", "AudioSource.clip", "no sound \"hum\"", "sounds/hum.sfx: cannot open the file"}},
+        HostileFile{"SoundIsAFifo",
+                    SCENE(R"({"name": "Speaker", "components": [{"type": "AudioSource", "clip": "hum"}]})"), {},
+                    {{"sounds/hum.sfx", Stand::Fifo}},
+                    {": Speaker: ", "AudioSource.clip", "no sound \"hum\"", "not a regular file (a FIFO)"}},
+        HostileFile{"MissingSpriteInATemplate",
+                    SCENE(R"({"template": "Ghost", "name": "Ghost 1"})"),
+                    {{"templates/Ghost.json", R"({"name": "Ghost", "components": [{"type": "SpriteRenderer", "sprite": "ghost"}]})"}}, {},
+                    {": Ghost 1: template: ", "Ghost.json: Ghost: SpriteRenderer.sprite: no sprite \"ghost\""}}),
+    [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(DataLoaderTest, ObjectsNestedUpToTheLimitLoad) {
+  ASSERT_TRUE(loader_.LoadSceneFile(world_, data_.Write("scenes/deep.json", NestedChildren(32))))
+      << loader_.last_error();
+  EXPECT_NE(world_.Roots()[0]->FindChild("N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N"),
+            nullptr);
+}
+
+TEST_F(DataLoaderTest, SpritesAndSoundsThatExistLoad) {
+  data_.Write("sprites/ghost.svg", "<svg/>");
+  data_.Write("sounds/hum.sfx", "[layer]\nlength 1\n");
+  const std::string scene = data_.Write("scenes/good.json", R"({"objects": [
+    {"name": "Ghost", "components": [{"type": "SpriteRenderer", "sprite": "ghost"},
+                                     {"type": "AudioSource", "clip": "hum"}]},
+    {"name": "Blank", "components": [{"type": "SpriteRenderer", "sprite": null}]}]})");
+  ASSERT_TRUE(loader_.LoadSceneFile(world_, scene)) << loader_.last_error();
+  EXPECT_EQ(world_.Roots().size(), 2u);
+}
 
 TEST_F(DataLoaderTest, FailedSceneLoadLeavesTheLoaderUsable) {
   const std::string bad =
@@ -350,6 +507,8 @@ TEST_F(DataLoaderTest, FailedSceneLoadLeavesTheLoaderUsable) {
   ASSERT_TRUE(loader_.LoadSceneFile(world_, good));
   EXPECT_EQ(world_.Roots().size(), 1u);
 }
+
+#undef SCENE
 
 }  // namespace
 }  // namespace emberfall

@@ -769,7 +769,7 @@ TEST_F(PhysicsTest, SettingsComeFromTheDataFile) {
   std::ofstream(good) << R"({"layers": {"Player": 8, "PlayerBullet": 10},
                              "ignore": [["Player", "PlayerBullet"], [10, 10]],
                              "queriesHitTriggers": false})";
-  ASSERT_TRUE(physics_->LoadSettings(good));
+  ASSERT_TRUE(physics_->LoadSettings(good, nullptr));
   EXPECT_EQ(physics_->LayerNamed("PlayerBullet"), 10);
   EXPECT_EQ(physics_->LayerNamed("Nope"), -1);
   EXPECT_EQ(physics_->LayerMask({"Player", "PlayerBullet", "Nope"}), (1u << 8) | (1u << 10));
@@ -778,16 +778,18 @@ TEST_F(PhysicsTest, SettingsComeFromTheDataFile) {
   EXPECT_TRUE(physics_->LayersCollide(8, 8));
   EXPECT_FALSE(physics_->queries_hit_triggers());
 
-  std::vector<std::string> errors;
-  LogSink previous = SetLogSink([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
   const std::string bad = (dir / "bad.json").string();
   std::ofstream(bad) << R"({"layers": {"Player": 8}, "ignore": [["Player", "Ghost"]]})";
-  EXPECT_FALSE(physics_->LoadSettings(bad));
-  SetLogSink(previous);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("bad.json: ignore[0]"), std::string::npos) << errors[0];
+  std::string error;
+  EXPECT_FALSE(physics_->LoadSettings(bad, &error));
+  EXPECT_EQ(error.rfind(bad + ": ignore[0]: ", 0), 0u) << error;
+  EXPECT_NE(error.find("Ghost"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  // Text that is not JSON is placed by line and column, as in every data file.
+  const std::string broken = (dir / "broken.json").string();
+  std::ofstream(broken) << "{\"layers\": {\"Player\": 8},\n \"ignore\": [[\"Player\" \"Enemy\"]]}";
+  EXPECT_FALSE(physics_->LoadSettings(broken, &error));
+  EXPECT_EQ(error.rfind(broken + ": line 2, column 29: syntax error", 0), 0u) << error;
   EXPECT_EQ(physics_->LayerNamed("PlayerBullet"), 10);  // the old settings stay
   EXPECT_FALSE(physics_->LayersCollide(10, 8));
   std::filesystem::remove_all(dir);
@@ -819,7 +821,8 @@ TEST_F(PhysicsTest, ASceneLoadedAgainStartsItsContactsAfresh) {
 }
 
 TEST_F(PhysicsTest, TheGamesSettingsFileLoads) {
-  ASSERT_TRUE(physics_->LoadSettings(std::string(EMBERFALL_DATA_DIR) + "/physics.json"));
+  std::string error;
+  ASSERT_TRUE(physics_->LoadSettings(std::string(EMBERFALL_DATA_DIR) + "/physics.json", &error)) << error;
   const int bullets = physics_->LayerNamed("PlayerBullet");
   ASSERT_GE(bullets, 0);
   EXPECT_FALSE(physics_->LayersCollide(bullets, bullets));
