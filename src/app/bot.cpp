@@ -12,6 +12,10 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "skills/skill.h"
+#include "skills/skill_dash.h"
+#include "skills/skill_kebal.h"
 
 namespace emberfall {
 namespace {
@@ -143,6 +147,99 @@ void Bot::Drive(World& world, Input& input) {
   auto* controller = player->Get<shooting>();
   if (run && controller && controller->a == 0 && run->stackWeapon >= 3 && enemy_distance < kAimRange)
     input.PressButton("BtnUlt");
+
+  UseSkill(world, input, *player, me, Snap(move));
+}
+
+// ---- the skill ----
+
+namespace {
+
+constexpr float kCrowdRadius = 4.5f;      // enemies this close make a crowd
+constexpr int kCrowd = 2;                 // this many of them
+constexpr float kDashReach = 7;           // about ten times the walking speed for a tenth of a second
+constexpr float kDashLane = 1.2f;         // half the width of the lane a dash clears
+constexpr float kCornered = 2.5f;         // an enemy this close: get out
+constexpr float kLowHealth = 0.5f;        // of the maximum: turn invulnerable sooner
+constexpr float kSpentExplosion = 0.75f;  // radius below which an explosion is not worth a press
+
+struct EnemyView {
+  int crowd = 0;  // within kCrowdRadius
+  float nearest = 1e9f;
+  int ahead = 0;  // in the lane of a dash along the movement stick
+};
+
+EnemyView LookAround(World& world, Vec2 me, Vec2 heading) {
+  EnemyView view;
+  for (const char* tag : kEnemyTags)
+    for (GameObject* e : world.FindAllWithTag(tag)) {
+      const Vec2 to = ToVec2(e->transform().position()) - me;
+      const float d = glm::length(to);
+      view.nearest = std::min(view.nearest, d);
+      view.crowd += d < kCrowdRadius;
+      const float along = glm::dot(to, heading);
+      if (along > 0 && along < kDashReach && std::abs(heading.x * to.y - heading.y * to.x) < kDashLane)
+        ++view.ahead;
+    }
+  return view;
+}
+
+/// Enemies within `radius` of `me` (their centres a little outside still count: they overlap).
+int EnemiesWithin(World& world, Vec2 me, float radius) {
+  int n = 0;
+  for (const char* tag : kEnemyTags)
+    for (GameObject* e : world.FindAllWithTag(tag))
+      n += glm::length(ToVec2(e->transform().position()) - me) < radius + 0.4f;
+  return n;
+}
+
+bool LavaNear(World& world, Vec2 at) {
+  for (GameObject* lava : world.FindAllWithTag("Lava"))
+    if (glm::length(ToVec2(lava->transform().position()) - at) < kLavaRadius) return true;
+  return false;
+}
+
+}  // namespace
+
+void Bot::UseSkill(World& world, Input& input, GameObject& player, Vec2 me, Vec2 move) {
+  LevelManager* run = LevelManager::lvlmanager.get();
+  const Skill* skill = run ? run->skill : nullptr;
+  if (!skill) return;
+  auto* hero = player.Get<Player>();
+  const float health = hero && hero->maxHealth > 0 ? float(hero->currentHealth) / hero->maxHealth : 1;
+
+  if (skill->name() == "SkillDash") {
+    auto* dash = player.Get<SkillDash>();
+    const float speed = glm::length(move);
+    if (!dash || dash->direction1 != 0 || dash->delayDash > 0 || speed < 0.5f) return;
+    const Vec2 heading = move / speed;
+    const EnemyView view = LookAround(world, me, heading);
+    const bool crowded = view.crowd >= kCrowd || view.nearest < kCornered;
+    const bool line = view.ahead >= 2;
+    if ((crowded || line) && !LavaNear(world, me + heading * kDashReach)) input.PressButton("BtnSkill");
+    return;
+  }
+
+  if (skill->name() == "SkillKebal") {
+    auto* kebal = player.Get<SkillKebal>();
+    if (!kebal) return;
+    if (kebal->direction == 0) {
+      if (kebal->delayKebal > 0) return;
+      const EnemyView view = LookAround(world, me, {0, 1});
+      if (view.crowd >= kCrowd || view.nearest < kCornered ||
+          (health < kLowHealth && view.nearest < kAimRange))
+        input.PressButton("BtnSkill");
+      return;
+    }
+    if (!kebal->secondClick || kebal->secondClickOn) return;
+    // The explosion's reach now: the field's circle at the scale it would be set to.
+    GameObject* field = kebal->sentuhColliderDestroy.get();
+    auto* circle = field ? field->Get<CircleCollider>() : nullptr;
+    const float radius = circle ? circle->radius() * std::abs(kebal->localScaleCollider) : 0;
+    if (radius < kSpentExplosion) return;  // spent: the invulnerable rest of the phase is all it gives
+    const int inside = EnemiesWithin(world, me, radius);
+    if (inside >= kCrowd || (inside >= 1 && radius < 3)) input.PressButton("BtnSkill");
+  }
 }
 
 }  // namespace emberfall

@@ -2,8 +2,10 @@
 // The built-in bot: plays the current scene as a fair player would, only through the inputs a
 // player has (the two sticks and the HUD buttons). It keeps its distance from enemies, walks to
 // pickups, walks a round of the arena when nothing else calls, stays out of lava, aims at the
-// nearest enemy and fires, and presses the ultimate when the stack pays for one. Deterministic:
-// the same world gives the same inputs.
+// nearest enemy and fires, and presses the ultimate when the stack pays for one. With the dash it
+// dashes out of a crowd or through a line of enemies; with the invulnerability skill it turns
+// invulnerable when surrounded and sets the explosion off while it still reaches enemies.
+// Deterministic: the same world gives the same inputs.
 //
 // With `continue_runs` it also goes on after the player's death: a second after the player fell
 // it presses the death screen's continue (long runs, soak tests); in a scene without a death
@@ -32,6 +34,9 @@ class Bot {
 
  private:
   void ContinueRun(World& world);
+  /// Presses the skill button when the held skill is worth using now; `move` is this frame's
+  /// movement stick.
+  void UseSkill(World& world, Input& input, GameObject& player, Vec2 me, Vec2 move);
 
   int dead_frames_ = 0;
   Vec2 home_{0, 0};  // where the player stood when the bot first saw it

@@ -31,7 +31,12 @@
 #include "presentation/bilboard.h"
 #include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
+#include "skills/sentuh_collider_ini_destroy.h"
 #include "skills/skill.h"
+#include "skills/skill_dash.h"
+#include "skills/skill_kebal.h"
+#include "skills/skill_ledakan.h"
+#include "skills/take_skill_dash.h"
 
 namespace emberfall {
 namespace {
@@ -81,7 +86,20 @@ void RegisterCombatTypes(TypeRegistry& r) {
   r.Register<WeaponPickUp>("WeaponPickUp");
   r.Register<WeaponSpawner>("WeaponSpawner");
   r.RegisterRecord<Weapon>("Weapon");
+}
+
+void RegisterSkillTypes(TypeRegistry& r) {
   r.RegisterRecord<Skill>("Skill");
+  r.Register<TakeSkillDash>("TakeSkillDash");
+  r.Register<sentuhColliderIniDestroy>("sentuhColliderIniDestroy");
+  r.Register<SkillDash>("SkillDash");
+  r.Operation<SkillDash>("PressDash", &SkillDash::PressDash);
+  r.Register<SkillKebal>("SkillKebal");
+  r.Operation<SkillKebal>("PressKebal", &SkillKebal::PressKebal);
+  r.Register<SkillLedakan>("SkillLedakan");
+  r.Operation<SkillLedakan>("PressKebal", &SkillLedakan::PressKebal);
+  r.Register<SkillLedakanControl>("SkillLedakanControl");
+  r.Operation<SkillLedakanControl>("Press", &SkillLedakanControl::Press);
 }
 
 void RegisterEnemyTypes(TypeRegistry& r) {
@@ -112,6 +130,7 @@ void RegisterAllTypes() {
   RegisterPresentationTypes(registry);
   RegisterMetaTypes(registry);
   RegisterCombatTypes(registry);
+  RegisterSkillTypes(registry);
   RegisterEnemyTypes(registry);
   registry.Register<PhysicsDemo>("PhysicsDemo");
 }

@@ -13,6 +13,8 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/joystick.h"
 #include "presentation/camera_shake.h"
+#include "skills/skill.h"
+#include "skills/skill_dash.h"
 
 namespace emberfall {
 namespace {
@@ -76,8 +78,12 @@ void Player::OnPhysics() {
     Show(GOJoystickMove2, GOJoystickMove);
     return;
   }
-  // The dash multiplies the speed once the skills exist; every other skill walks at `speed`.
+  // The dash skill multiplies in its speed factor (1 outside a dash); every other skill walks
+  // at `speed`.
   move = movement * speed;
+  LevelManager* run = lvlManager ? lvlManager->Get<LevelManager>() : nullptr;
+  if (run && run->skill && run->skill->name() == "SkillDash")
+    if (auto* dash = game_object().Get<SkillDash>()) move *= dash->dashSpeed;
   Show(GOJoystickMove, GOJoystickMove2);
   if (Body* body = rb.get()) body->MoveTo(body->position() + move * world().clock().fixed_delta);
 }

@@ -7,6 +7,8 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/image.h"
 #include "skills/skill.h"
+#include "skills/skill_dash.h"
+#include "skills/skill_kebal.h"
 
 namespace emberfall {
 namespace {
@@ -67,14 +69,7 @@ void shooting::OnStart() {
     RefreshUltButton(panel, run ? run->stackWeapon : 0, currentWeapon->btnUltWp);
     currentWeapon->ult = 0;
   }
-  if (currentSkill && !currentSkill->btnSkill.empty()) {
-    const Sprite& first = currentSkill->btnSkill[0];
-    if (Image* icon = run ? run->imgSkill.get() : nullptr) icon->sprite = first;
-    if (GameObject* button = panel ? panel->child(3) : nullptr) {
-      if (Image* image = ImageAt(button)) image->sprite = first;
-      if (Image* image = ImageAt(button->child(0))) image->sprite = first;
-    }
-  }
+  if (currentSkill) ShowHeldSkill(*currentSkill, run, panel);
 }
 
 void shooting::ShootWp() {
@@ -115,9 +110,15 @@ void shooting::UltWp() {
 }
 
 void shooting::PressSkill() {
-  // The skills plug in here when they exist: "SkillDash" presses the dash, "SkillKebal" the
-  // invulnerable phase. Any other skill does nothing.
   if (!currentSkill) return;
+  LevelManager* run = RunState(lvlManager);
+  const Skill* held = run ? run->skill : nullptr;
+  if (!held) return;
+  if (held->name() == "SkillDash") {
+    if (auto* dash = game_object().Get<SkillDash>()) dash->PressDash();
+  } else if (held->name() == "SkillKebal") {
+    if (auto* kebal = game_object().Get<SkillKebal>()) kebal->PressKebal();
+  }
 }
 
 void shooting::StackWpBar() {
@@ -142,6 +143,34 @@ void shooting::OnFrame() {
       GameObject* panel = btnGame.get();
       if (GameObject* button = panel ? panel->child(2) : nullptr)
         if (Image* fill = ImageAt(button->child(0))) fill->fillAmount = ultTime / ultTimeFull;
+    }
+  }
+  if (currentSkill) SkillFrame(currentSkill);
+}
+
+void shooting::SkillFrame(const Skill* held) {
+  GameObject* panel = btnGame.get();
+  Image* image = SkillButtonImage(panel);
+  Image* fill = SkillButtonFill(panel);
+  if (held->name() == "SkillDash") {
+    SkillDash* dash = game_object().Get<SkillDash>();
+    if (!dash) return;
+    dash->UpdateDsh();
+    if (fill) fill->fillAmount = dash->delayDash > 0 ? dash->delayDash / dash->startDelayDash : 1;
+  } else if (held->name() == "SkillKebal") {
+    SkillKebal* kebal = game_object().Get<SkillKebal>();
+    if (!kebal) return;
+    kebal->UpdateKbl();
+    const Sprite picture = held->Picture(kebal->secondClick ? 1 : 0);
+    if (image) image->sprite = picture;
+    if (fill) {
+      fill->sprite = picture;
+      if (kebal->secondClick)
+        fill->fillAmount = kebal->kebalTime / kebal->startKebalTime;
+      else if (kebal->delayKebal > 0)
+        fill->fillAmount = kebal->delayKebal / kebal->startDelayKebal;
+      else
+        fill->fillAmount = 1;
     }
   }
 }

@@ -30,10 +30,14 @@ class shooting : public Behaviour {
   void ShootWp();
   /// The ultimate button: pays 3, 7 or the whole stack for 10 s of level 1, 2 or 3.
   void UltWp();
-  /// The skill button.
+  /// The skill button: the dash's or the invulnerability skill's press, by the held skill's name.
   void PressSkill();
   /// Shows the stack count on the run state's three stack bars.
   void StackWpBar();
+
+ private:
+  /// The skill half of the frame tick: drives the held skill and redraws the skill button.
+  void SkillFrame(const Skill* held);
 };
 
 /// The tint of the held weapon by weapon name.

@@ -10,6 +10,10 @@
 
 namespace emberfall {
 
+class GameObject;
+class Image;
+class LevelManager;
+
 class Skill : public Record {
  public:
   std::string namaskill;
@@ -21,6 +25,20 @@ class Skill : public Record {
     f.Add("namaskill", namaskill);
     f.Add("btnSkill", btnSkill);
   }
+
+  /// btnSkill[i], or no sprite when the record has fewer pictures.
+  Sprite Picture(size_t i) const { return i < btnSkill.size() ? btnSkill[i] : Sprite{}; }
 };
+
+/// Shows the skill `skill` holds: the run state's skill icon and both images of the skill button
+/// (child 3 of the button panel `btnGame`, and its child 0, the fill) take `btnSkill[0]`. The HUD
+/// authors these images faint while no skill is held; once one is, the icon and the fill are
+/// drawn opaque and the button's back at the strength of the ultimate button's, so the fill
+/// reads against it.
+void ShowHeldSkill(const Skill& skill, LevelManager* run, GameObject* btnGame);
+
+/// The skill button's two images (the button, then its fill), either may be nullptr.
+Image* SkillButtonImage(GameObject* btnGame);
+Image* SkillButtonFill(GameObject* btnGame);
 
 }  // namespace emberfall

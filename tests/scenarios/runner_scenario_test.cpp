@@ -76,6 +76,62 @@ TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
   EXPECT_EQ(a.out, b.out);
 }
 
+nlohmann::json Dump(const SimRun& run) {
+  const size_t start = run.out.rfind("\n{");
+  return nlohmann::json::parse(start == std::string::npos ? run.out : run.out.substr(start));
+}
+
+TEST(SkillScenario, ADashCoversTenTimesTheWalkingDistanceForATenthOfASecond) {
+  // The same walk with and without a dash: the difference is what the dash added, nine walking
+  // speeds (7 units/s) for 0.1 s give or take one physics step of 0.02 s.
+  const SimRun walk = Sim("--scene 2 --seconds 1.6 --input " + Script("walk_left.txt") + " --dump-state -");
+  const SimRun dash = Sim("--scene 2 --seconds 1.6 --input " + Script("dash_left.txt") +
+                          " --trace sound --log - --dump-state -");
+  ASSERT_EQ(walk.status, 0);
+  ASSERT_EQ(dash.status, 0);
+  const auto w = Dump(walk), d = Dump(dash);
+  EXPECT_EQ(d["run"]["skill"], "SkillDash") << "taken on the way";
+  EXPECT_EQ(CountLines(dash.out, "info direc1 0"), 1);
+  EXPECT_EQ(CountLines(dash.out, "info sound EffekSkillDash"), 1);
+  const double gained = w["player"]["x"].get<double>() - d["player"]["x"].get<double>();
+  const double per_step = 9 * 7 * 0.02;
+  EXPECT_GE(gained, 5 * per_step - 1e-3);
+  EXPECT_LE(gained, 6 * per_step + 1e-3);
+  EXPECT_DOUBLE_EQ(d["player"]["y"].get<double>(), w["player"]["y"].get<double>()) << "straight left";
+}
+
+TEST(SkillScenario, TheInvulnerabilitySkillFromItsPickupToItsExplosion) {
+  const SimRun run = Sim("--scene 2 --seconds 3 --input " + Script("kebal_twice.txt") +
+                         " --trace sound,spawn --log - --dump-state -");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(Dump(run)["run"]["skill"], "SkillKebal");
+  for (const char* line : {"info sound EffekSkillKebal1", "info g", "info sound EffekSkillKebal2", "info h",
+                           "info e", "info f", "info spawn Skill Explosion", "info destroy Skill Explosion"})
+    EXPECT_EQ(CountLines(run.out, line), 1) << line;
+  // Half a second of waiting: five shrink steps, perhaps six, each with its two lines.
+  int shrink = 0, next = 0;
+  std::istringstream in(run.out);
+  for (std::string l; std::getline(in, l);) {
+    shrink += l.find("info localscaleCollider: ") != std::string::npos;
+    next += l.find("info nxtofFire: ") != std::string::npos;
+  }
+  EXPECT_GE(shrink, 5);
+  EXPECT_LE(shrink, 6);
+  EXPECT_EQ(next, shrink);
+}
+
+TEST(SkillScenario, TheExplosionVariantWorksFromItsOwnButtonInAVariantOfTheCombatScene) {
+  const std::string scene = std::string(EMBERFALL_DATA_DIR) + "/scenes/explosion_skill.json";
+  const SimRun run = Sim("--scene-file " + scene + " --seconds 3 --input " + Script("ledakan_twice.txt") +
+                         " --trace sound,spawn --log - --dump-state -");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(CountLines(run.out, "info spawn Skill Explosion"), 1);
+  EXPECT_EQ(CountLines(run.out, "info sound EffekSkillKebal1"), 0) << "no sounds";
+  EXPECT_EQ(CountLines(run.out, "info sound EffekSkillKebal2"), 0);
+  EXPECT_EQ(CountLines(run.out, "info g"), 0) << "no log lines";
+  EXPECT_EQ(Dump(run)["run"]["skill"], nullptr) << "no skill record is involved";
+}
+
 }  // namespace
 
 namespace {
@@ -90,6 +146,31 @@ TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
   EXPECT_GT(CountLines(run.out, "info sound CollectItem"), 0) << "the bot takes pickups";
   EXPECT_EQ(dump["frames"], 7200);
   EXPECT_EQ(dump["scene"], 1);
+}
+
+TEST(BotScenario, TheBotTakesASkillAndUsesIt) {
+  const SimRun run = Sim("--scene 1 --bot --seconds 120 --trace sound --log - --dump-state -");
+  ASSERT_EQ(run.status, 0);
+  const auto dump = Dump(run);
+  ASSERT_TRUE(dump["run"]["skill"].is_string()) << "a skill is held at the end";
+  const int dashes = CountLines(run.out, "info sound EffekSkillDash");
+  const int phases = CountLines(run.out, "info sound EffekSkillKebal1");
+  const int explosions = CountLines(run.out, "info sound EffekSkillKebal2");
+  EXPECT_GT(dashes + phases, 0) << "the skill is used";
+  EXPECT_GT(phases, 0) << "this run holds the invulnerability skill for a while";
+  EXPECT_GT(explosions, 0) << "and sets its explosion off";
+}
+
+TEST(BotScenario, TheBotKillsNoFewerWithSkillsThanItDidWithout) {
+  // Before the skills, the bot killed 30, 39 and 21 with these seeds in 120 s.
+  int kills = 0;
+  for (int seed : {1, 2, 5}) {
+    const SimRun run =
+        Sim("--scene 1 --bot --seconds 120 --seed " + std::to_string(seed) + " --dump-state -");
+    ASSERT_EQ(run.status, 0);
+    kills += Dump(run)["run"]["point"].get<int>();
+  }
+  EXPECT_GE(kills, 30 + 39 + 21);
 }
 
 TEST(BotScenario, TheSameSeedGivesTheSameBotRun) {

@@ -118,6 +118,8 @@ void InputDevices::OnKey(const SDL_KeyboardEvent& key, Input& input) {
     held_scancodes_.set(code);
     held_names_[code] = name;
     input.PressKey(name);
+    // The key where E sits presses the skill button, so that a dash can go where WASD points.
+    if (code == SDL_SCANCODE_E) input.PressButton(kSkillButton);
     return;
   }
   held_scancodes_.reset(code);

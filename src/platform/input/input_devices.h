@@ -6,9 +6,10 @@
 //   while (SDL_PollEvent(&e)) devices.HandleEvent(e, input);
 //   devices.Update(input);
 //
-// Keyboard WASD moves and the arrow keys aim and fire; holding the left mouse button aims the
-// fire stick from the player towards the pointer; a controller's left stick moves, its right
-// stick fires, its shoulder buttons press the HUD's ultimate and skill buttons and Start pauses.
+// Keyboard WASD moves, the arrow keys aim and fire and E presses the HUD's skill button; holding
+// the left mouse button aims the fire stick from the player towards the pointer; a controller's
+// left stick moves, its right stick fires, its left and right shoulder buttons press the HUD's
+// ultimate and skill buttons and Start pauses.
 // When several devices deflect the same stick the largest deflection wins, so letting go of one
 // device never cancels another.
 

@@ -371,6 +371,16 @@ TEST_F(InputDevicesTest, ShoulderButtonsPressTheHudButtonsForOneFrame) {
   EXPECT_TRUE(input.pressed_buttons().empty());
 }
 
+TEST_F(InputDevicesTest, TheEKeyPressesTheSkillButtonOncePerPress) {
+  Frame({Key(true, SDL_SCANCODE_E)});
+  EXPECT_TRUE(Pressed("BtnSkill"));
+  EXPECT_TRUE(input.GetKeyDown("E")) << "and is still a key like any other";
+  Frame({Key(true, SDL_SCANCODE_E, SDLK_e, /*repeat=*/true)});
+  EXPECT_FALSE(Pressed("BtnSkill")) << "holding it is one press";
+  Frame({Key(false, SDL_SCANCODE_E)});
+  EXPECT_FALSE(Pressed("BtnSkill"));
+}
+
 TEST_F(InputDevicesTest, StartIsAnEscapePressOfOneFrame) {
   Frame({Button(0, SDL_CONTROLLER_BUTTON_START)});
   EXPECT_TRUE(input.GetKeyDown("Escape"));
