@@ -14,6 +14,7 @@
 #include "app/state_dump.h"
 #include "app/type_setup.h"
 #include "app/world_setup.h"
+#include "platform/core/fp_trap.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
@@ -213,6 +214,7 @@ int RunSim(const SimOptions& options) {
     Screenshots shots(options.screenshots, kFrameSeconds);
     Bot bot;
     bot.continue_runs = options.bot_continue;
+    const FpTrapScope trap;  // soak runs: an invalid operation in the frames stops the run there
     for (long k = 0; status == 0 && k < options.frames; ++k) {
       world.input().BeginFrame();
       script.Apply(k * kFrameSeconds, world.input());
