@@ -105,6 +105,22 @@ class PhysicsWorld : public System {
   /// The mask of the named layers (unknown names add nothing).
   uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
 
+  // ---- the body budget ----
+
+  /// The most Box2D bodies one world holds: dynamic, kinematic and static bodies, and the static
+  /// bodies of colliders without a body to ride. A few hundred is a busy arena; tens of
+  /// thousands piled on one spot take gigabytes in Box2D's broad phase and then crash it. Past the
+  /// budget a Body stays outside the physics world and a collider that needs a body of its own
+  /// gets no shape; one warning says so for each run of refusals.
+  static constexpr int kBodyBudget = 20000;
+  int body_budget() const { return body_budget_; }
+  /// Lowers (or raises) the budget, for tests.
+  void set_body_budget(int budget) { body_budget_ = budget; }
+  /// The Box2D bodies it holds now.
+  int body_count() const;
+  /// Whether `bodies` more fit in the budget: a loader or spawner asks before it creates a batch.
+  bool HasRoomFor(int bodies) const;
+
   // ---- queries ----
 
   /// Whether ray casts hit trigger colliders; true by default.
@@ -145,11 +161,16 @@ class PhysicsWorld : public System {
   void CancelMove(Body& body);
   /// Builds the fixtures of colliders that asked for one.
   void BuildPending();
+  /// Whether a new Box2D body for `object` fits in the budget; the first refusal of a run logs a
+  /// warning.
+  bool AdmitBody(const GameObject& object);
   /// Gives one contact callback (its kind in dispatch order) to the behaviours `self` reaches.
   static void Deliver(Collider& self, Collider& other, int kind);
 
   std::unique_ptr<Impl> impl_;
   bool queries_hit_triggers_ = true;
+  int body_budget_ = kBodyBudget;
+  bool budget_warned_ = false;  // since the last body that fitted
 };
 
 }  // namespace emberfall
