@@ -490,6 +490,37 @@ int PhysicsWorld::body_count() const { return impl_->world.GetBodyCount(); }
 
 bool PhysicsWorld::HasRoomFor(int bodies) const { return bodies <= body_budget_ - body_count(); }
 
+int PhysicsWorld::BodiesFor(const GameObject& tree) {
+  int bodies = 0;
+  auto walk = [&](auto& self, const GameObject& o, bool carried) -> void {
+    const bool has_body = o.Get<Body>() != nullptr;
+    if (has_body) ++bodies;
+    if (!has_body && !carried)
+      for (const auto& c : o.components())
+        if (dynamic_cast<const Collider*>(c.get())) ++bodies;
+    for (const GameObject* child : o.children()) self(self, *child, carried || has_body);
+  };
+  walk(walk, tree, false);
+  return bodies;
+}
+
+bool PhysicsWorld::AdmitSpawn(const GameObject& original) {
+  const int needed = BodiesFor(original);
+  if (needed == 0 || HasRoomFor(needed)) return true;
+  if (!budget_warned_) {
+    budget_warned_ = true;
+    LogWarning(original.name() + ": refused to spawn it: it needs " + std::to_string(needed) +
+               " physics bodies and the world holds " + std::to_string(body_count()) + " of its budget of " +
+               std::to_string(body_budget_));
+  }
+  return false;
+}
+
+bool RoomToSpawn(World& world, const GameObject& original) {
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  return !physics || physics->AdmitSpawn(original);
+}
+
 bool PhysicsWorld::AdmitBody(const GameObject& object) {
   if (HasRoomFor(1)) {
     budget_warned_ = false;

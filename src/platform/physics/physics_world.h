@@ -59,6 +59,10 @@ class TypeRegistry;
 /// Registers Body, BoxCollider, CircleCollider and PolygonCollider.
 void RegisterPhysicsTypes(TypeRegistry& registry);
 
+/// Whether a spawner may copy `original` into `world`: true without a physics world, else as
+/// PhysicsWorld::AdmitSpawn says (refusing, with one warning, past the body budget).
+bool RoomToSpawn(World& world, const GameObject& original);
+
 /// Every collision layer.
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
@@ -120,6 +124,11 @@ class PhysicsWorld : public System {
   int body_count() const;
   /// Whether `bodies` more fit in the budget: a loader or spawner asks before it creates a batch.
   bool HasRoomFor(int bodies) const;
+  /// Whether a copy of `original` (a template) fits: the Box2D bodies it would need fit in the
+  /// budget. If not, the first refusal of a run logs a warning.
+  bool AdmitSpawn(const GameObject& original);
+  /// The Box2D bodies a copy of `tree` needs: one per Body, one per collider with no Body above it.
+  static int BodiesFor(const GameObject& tree);
 
   // ---- queries ----
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/type_setup.h"
+#include "enemies/wall_spawner.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
@@ -219,6 +220,29 @@ TEST_F(PhysicsGuardTest, BodiesPastTheBudgetAreRefusedWithOneWarning) {
   Ball("Later", {0, -8});
   EXPECT_EQ(physics_->body_count(), 5);
   EXPECT_EQ(warnings.lines.size(), 2u);
+}
+
+TEST_F(PhysicsGuardTest, ASpawnerPastTheBudgetSpawnsNothingMoreWithOneWarning) {
+  physics_->set_body_budget(4);
+  GameObject* player = world_.CreateObject("Player");
+  player->set_tag("Player");
+  GameObject* crate = Crate({100, 100});  // the template, a crate out of the way
+  auto* spawner = world_.CreateObject("Obstacle Spawner")->Add<WallSpawner>();
+  spawner->spawnRadius = 3;
+  spawner->delayTimeSpawn = 0.02f;
+  spawner->wall = {crate};
+  EXPECT_EQ(PhysicsWorld::BodiesFor(*crate), 1);
+  Warnings warnings;
+  Steps(30);
+  EXPECT_EQ(physics_->body_count(), 4);
+  int crates = 0;
+  for (GameObject* root : world_.Roots()) crates += root->name() == "Crate";
+  EXPECT_EQ(crates, 4) << "the template and three copies: no copy without a body";
+  ASSERT_EQ(warnings.lines.size(), 1u);
+  EXPECT_NE(
+      warnings.lines[0].find("Crate: refused to spawn it: it needs 1 physics bodies and the world holds 4"),
+      std::string::npos)
+      << warnings.lines[0];
 }
 
 TEST_F(PhysicsGuardTest, AScenePastTheBudgetLoadsWithOneWarningInsteadOfCrashing) {
