@@ -154,10 +154,12 @@ TEST_F(PhysicsGuardTest, ADebugBuildStopsAtANonFiniteValue) {
 
 #endif
 
-// The stress arena's abort: a drilling enemy stood against a column of crates when another crate
-// was dropped onto it from the other side. Held overlapping crates on opposite sides, walked into
-// them every frame, it could not be pushed out, and the impulses its contacts carried from step
-// to step grew by a few percent a step until they overflowed and made it NaN.
+// The stress arena's abort: a drilling enemy stood against crates on its left while the crate
+// spawner, which drops crates on a circle round the player without looking what is there, kept
+// dropping them onto it from the right. Held overlapping crates on opposite sides and walked into
+// them every frame, it could not be pushed out; from the eleventh crate on, the impulses its
+// contacts carried from step to step grew by about 6 % a step until they overflowed and made it
+// NaN.
 TEST_F(PhysicsGuardTest, ABodyPinnedBetweenCratesItOverlapsStaysFiniteAndCalm) {
   // clang-format off
   const Vec2 crates[] = {{12.11f, 12.79f}, {12.18f, 12.01f}, {12.19f, 11.90f}, {12.20f, 11.42f}, {12.15f, 12.39f},
@@ -176,7 +178,7 @@ TEST_F(PhysicsGuardTest, ABodyPinnedBetweenCratesItOverlapsStaysFiniteAndCalm) {
   trigger->set_radius(0.3f);
   trigger->set_is_trigger(true);
   Steps(1);
-  // A jam as it stood after 800 steps: the opposing contacts carry impulses near a float's limit.
+  // The jam as it stood 48 s later: the opposing contacts carry impulses near a float's limit.
   for (b2ContactEdge* e = body->b2body()->GetContactList(); e; e = e->next) {
     b2Manifold* m = e->contact->GetManifold();
     for (int i = 0; i < m->pointCount; ++i)
