@@ -6,7 +6,7 @@
 # with SIGFPE where it was made). One line per run; exits 1 if any run failed.
 #
 #   tools/stress_soak.sh [SECONDS [SEEDS [BUILDS]]]    defaults: 600 "1 2 3 4 5 6 7 8" "release asan"
-#   e.g. tools/stress_soak.sh 120 "1 2" asan           (the slice that scripts/test runs)
+#   e.g. tools/stress_soak.sh 220 "1 2" asan           (the slice that scripts/test runs)
 #
 # Runs go $EMBERFALL_SOAK_JOBS at a time (default: half the processors). Builds a missing
 # runner first. Logs, dumps and the stderr of each run stay in $EMBERFALL_SOAK_DIR (default:
