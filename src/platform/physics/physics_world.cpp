@@ -39,6 +39,9 @@ constexpr float kUnboundedRay = 100000.0f;
 // carries at most the impulse that would.
 constexpr float kMaxContactSpeedChange = 10000;  // units per second
 
+/// Colliders built before Box2D pairs the new shapes (see BuildPending).
+constexpr size_t kBuildBatch = 1000;
+
 float InverseMass(const b2Body* body) {
   return body->GetType() == b2_dynamicBody && body->GetMass() > 0 ? 1 / body->GetMass() : 0;
 }
@@ -552,9 +555,14 @@ void PhysicsWorld::CancelBuild(Collider& c) {
 void PhysicsWorld::BuildPending() {
   // A build never asks for another one, so the list stays as it is while it is walked.
   auto& pending = impl_->pending;
-  for (Collider* c : pending) {
-    c->pending_slot_ = -1;
-    c->Build();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    pending[i]->pending_slot_ = -1;
+    pending[i]->Build();
+    // Box2D pairs every new shape with every shape it overlaps in one buffer at the next step: a
+    // pile of N new shapes on one spot wants N * N / 2 pairs at once (20,000 crates: 2.8 GB).
+    // Pairing them a batch at a time bounds that to a batch times N.
+    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size())
+      const_cast<b2ContactManager&>(impl_->world.GetContactManager()).FindNewContacts();
   }
   pending.clear();
 }
