@@ -166,9 +166,10 @@ struct BodyLink {
     const Transform& t = object->transform();
     const Vec2 to = ToVec2(t.position());
     const float turn = ZDegrees(t.rotation()) * kDegToRad;
-    const std::string type = body->GetType() == b2_staticBody && !object->Get<Body>() ? "Collider" : "Body";
-    if (!AcceptFinite(to, "position", *object, type, nonfinite_logged) ||
-        !AcceptFinite(turn, "angle", *object, type, nonfinite_logged)) {
+    if (!IsFinite(to) || !IsFinite(turn)) {
+      const std::string type = object->Get<Body>() ? "Body" : "Collider";
+      if (AcceptFinite(to, "position", *object, type, nonfinite_logged))
+        AcceptFinite(turn, "angle", *object, type, nonfinite_logged);
       RestoreObject();
       return;
     }
