@@ -23,6 +23,7 @@
 #include "app/state_dump.h"
 #include "app/type_setup.h"
 #include "platform/core/engine_systems.h"
+#include "platform/core/fp_trap.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
@@ -395,6 +396,7 @@ int RunSim(const SimOptions& options) {
     Screenshots shots(options.screenshots, kFrameSeconds);
     Bot bot;
     bot.continue_runs = options.bot_continue;
+    const FpTrapScope trap;  // soak runs: an invalid operation in the frames stops the run there
     for (long k = 0; status == 0 && k < options.frames; ++k) {
       if (g_stop_signal != 0) break;  // SIGTERM, SIGINT, SIGHUP: end here, with the dump and the log
       world.input().BeginFrame();

@@ -2,6 +2,7 @@
 
 #include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics_world.h"
 
 namespace emberfall {
 
@@ -21,7 +22,8 @@ Sequence WeaponSpawner::SpawnAWeapon() {
     // At most, not below: with banyaknyaSpawn = 2 a third pickup can still be dropped.
     const size_t lying = world().FindAllWithTag("Weapon").size();
     if (static_cast<int>(lying) <= banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(weapons)) world().Spawn(*t, spot, kIdentityRotation);
+      if (GameObject* t = PickTemplate(weapons); t && RoomToSpawn(world(), *t))
+        world().Spawn(*t, spot, kIdentityRotation);
   }
   // Re-armed also while the player is dead: the spawner waits and retries for its whole life.
   world().StartSequence(*this, SpawnAWeapon());

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
 #include "presentation/audio_manager.h"
@@ -109,7 +110,8 @@ Sequence EnemySpawner::SpawnEnemy() {
     // Only ranged and drill enemies count against the cap.
     const size_t alive = world().FindAllWithTag("Enemy").size() + world().FindAllWithTag("Enemy2").size();
     if (static_cast<int>(alive) < banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(enemy)) world().Spawn(*t, spot, kIdentityRotation);
+      if (GameObject* t = PickTemplate(enemy); t && RoomToSpawn(world(), *t))
+        world().Spawn(*t, spot, kIdentityRotation);
   }
   // Read as the wait begins: a phase change during the wait does not shorten or lengthen it.
   co_await Wait(delayTimeSpawn);

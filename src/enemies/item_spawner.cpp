@@ -2,6 +2,7 @@
 
 #include "platform/core/random_spawn.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics_world.h"
 
 namespace emberfall {
 
@@ -21,7 +22,8 @@ Sequence ItemSpawner::SpawnAWeapon() {
     // At most, not below: up to banyaknyaSpawn + 1 items can lie in the arena.
     const size_t lying = world().FindAllWithTag("Item").size();
     if (static_cast<int>(lying) <= banyaknyaSpawn)
-      if (GameObject* t = PickTemplate(item)) world().Spawn(*t, spot, kIdentityRotation);
+      if (GameObject* t = PickTemplate(item); t && RoomToSpawn(world(), *t))
+        world().Spawn(*t, spot, kIdentityRotation);
   }
   world().StartSequence(*this, SpawnAWeapon());
 }

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/type_setup.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "support/arena_world.h"
 
 namespace emberfall::test {
@@ -56,6 +64,39 @@ TEST_F(ObstacleTest, AnObstacleGoesOneSecondAfterThePlayerIsBeyondItsRange) {
     if (GameObject* left = wall.get()) arena_.world->Destroy(left);
     arena_.Steps(1);
   }
+}
+
+// Past the physics body budget the spawner drops nothing more, with one warning, instead of
+// piling bodies into the physics world until it fails.
+TEST(ObstacleBudgetTest, ASpawnerPastTheBudgetSpawnsNothingMoreWithOneWarning) {
+  RegisterAllTypes();
+  World world;
+  PhysicsWorld* physics = world.AddSystem(std::make_unique<PhysicsWorld>());
+  physics->set_body_budget(4);
+  GameObject* player = world.CreateObject("Player");
+  player->set_tag("Player");
+  GameObject* crate = world.CreateObject("Crate");  // the template, a crate out of the way
+  crate->transform().set_position({100, 100, 0});
+  crate->Add<BoxCollider>()->set_size({1.2f, 1.2f});
+  auto* spawner = world.CreateObject("Obstacle Spawner")->Add<WallSpawner>();
+  spawner->spawnRadius = 3;
+  spawner->delayTimeSpawn = 0.02f;
+  spawner->wall = {crate};
+  EXPECT_EQ(PhysicsWorld::BodiesFor(*crate), 1);
+  std::vector<std::string> warnings;
+  const LogSink previous = SetLogSink([&](LogLevel level, std::string_view text) {
+    if (level != LogLevel::Info) warnings.emplace_back(text);
+  });
+  for (int i = 0; i < 30; ++i) world.Frame(world.clock().fixed_delta);
+  SetLogSink(previous);
+  EXPECT_EQ(physics->body_count(), 4);
+  int crates = 0;
+  for (GameObject* root : world.Roots()) crates += root->name() == "Crate";
+  EXPECT_EQ(crates, 4) << "the template and three copies: no copy without a body";
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Crate: refused to spawn it: it needs 1 physics bodies and the world holds 4"),
+            std::string::npos)
+      << warnings[0];
 }
 
 }  // namespace

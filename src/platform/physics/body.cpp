@@ -2,8 +2,11 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/finite_guard.h"
 
 namespace emberfall {
 
@@ -43,14 +46,25 @@ void Body::OnAttach() {
   physics_ = PhysicsWorld::Of(world());
   if (!physics_) return;
   GameObject& o = game_object();
-  const Transform& t = o.transform();
+  if (!physics_->AdmitBody(o)) return;  // over the body budget: it stays outside the physics world
+  Transform& t = o.transform();
   b2BodyDef def;
   def.type = ToBox2D(type_);
-  def.position = ToB2(ToVec2(t.position()));
-  def.angle = ZDegrees(t.rotation()) * kDegToRad;
-  def.linearDamping = linear_drag_;
-  def.angularDamping = angular_drag_;
-  def.gravityScale = gravity_scale_;
+  // An object placed at a non-finite spot starts at the origin, its object with it.
+  Vec2 at = ToVec2(t.position());
+  float angle = ZDegrees(t.rotation()) * kDegToRad;
+  if (!AcceptFinite(at, "position", *this, nonfinite_logged_)) {
+    at = {0, 0};
+    t.set_position({0, 0, std::isfinite(t.position().z) ? t.position().z : 0});
+  }
+  if (!AcceptFinite(angle, "angle", *this, nonfinite_logged_)) angle = 0;
+  def.position = ToB2(at);
+  def.angle = angle;
+  def.linearDamping = AcceptFinite(linear_drag_, "linearDrag", *this, nonfinite_logged_) ? linear_drag_ : 0;
+  def.angularDamping =
+      AcceptFinite(angular_drag_, "angularDrag", *this, nonfinite_logged_) ? angular_drag_ : 0.05f;
+  def.gravityScale =
+      AcceptFinite(gravity_scale_, "gravityScale", *this, nonfinite_logged_) ? gravity_scale_ : 1;
   def.fixedRotation = fixed_rotation_;
   def.allowSleep = false;
   def.enabled = o.active_in_hierarchy() && !o.destroy_requested();
@@ -106,8 +120,8 @@ void Body::RefreshMass() {
   b->ResetMassData();
   b2MassData data;
   b->GetMassData(&data);
-  const float mass = mass_ > 0 ? mass_ : 1;
-  if (data.mass > 0) {
+  const float mass = mass_ > 0 && std::isfinite(mass_) ? mass_ : 1;
+  if (data.mass > 0 && std::isfinite(data.I * (mass / data.mass))) {
     data.I *= mass / data.mass;
   } else {
     data.center.SetZero();
@@ -125,21 +139,25 @@ void Body::set_body_type(BodyType type) {
 }
 
 void Body::set_mass(float mass) {
+  if (!AcceptFinite(mass, "mass", *this, nonfinite_logged_)) return;
   mass_ = mass;
   RefreshMass();
 }
 
 void Body::set_linear_drag(float drag) {
+  if (!AcceptFinite(drag, "linearDrag", *this, nonfinite_logged_)) return;
   linear_drag_ = drag;
   if (body_) body_->SetLinearDamping(drag);
 }
 
 void Body::set_angular_drag(float drag) {
+  if (!AcceptFinite(drag, "angularDrag", *this, nonfinite_logged_)) return;
   angular_drag_ = drag;
   if (body_) body_->SetAngularDamping(drag);
 }
 
 void Body::set_gravity_scale(float scale) {
+  if (!AcceptFinite(scale, "gravityScale", *this, nonfinite_logged_)) return;
   gravity_scale_ = scale;
   if (body_) body_->SetGravityScale(scale);
 }
@@ -156,6 +174,7 @@ Vec2 Body::position() const {
 }
 
 void Body::SetPosition(Vec2 position) {
+  if (!AcceptFinite(position, "position", *this, nonfinite_logged_)) return;
   if (!body_) {
     Transform& t = game_object().transform();
     t.set_position({position.x, position.y, t.position().z});
@@ -170,6 +189,7 @@ float Body::rotation() const {
 }
 
 void Body::SetRotation(float degrees) {
+  if (!AcceptFinite(degrees, "rotation", *this, nonfinite_logged_)) return;
   if (!body_) {
     Transform& t = game_object().transform();
     t.set_rotation(RotationZ(degrees - ZDegrees(t.rotation())) * t.rotation());
@@ -182,16 +202,19 @@ void Body::SetRotation(float degrees) {
 Vec2 Body::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : Vec2(0); }
 
 void Body::set_velocity(Vec2 velocity) {
-  if (body_) body_->SetLinearVelocity(ToB2(velocity));
+  if (body_ && AcceptFinite(velocity, "velocity", *this, nonfinite_logged_))
+    body_->SetLinearVelocity(ToB2(velocity));
 }
 
 float Body::angular_velocity() const { return body_ ? body_->GetAngularVelocity() * kRadToDeg : 0; }
 
 void Body::set_angular_velocity(float degrees_per_second) {
-  if (body_) body_->SetAngularVelocity(degrees_per_second * kDegToRad);
+  if (body_ && AcceptFinite(degrees_per_second, "angular velocity", *this, nonfinite_logged_))
+    body_->SetAngularVelocity(degrees_per_second * kDegToRad);
 }
 
 void Body::MoveTo(Vec2 position) {
+  if (!AcceptFinite(position, "move target", *this, nonfinite_logged_)) return;
   if (!body_ || type_ == BodyType::Static) {
     SetPosition(position);
     return;
@@ -200,20 +223,29 @@ void Body::MoveTo(Vec2 position) {
   physics_->RequestMove(*this);
 }
 
+// A push is refused when it, or the velocity it leads to, is not finite: the body keeps its own.
 void Body::AddImpulse(Vec2 impulse) {
-  if (body_) body_->ApplyLinearImpulseToCenter(ToB2(impulse), true);
+  if (!body_ || !AcceptFinite(impulse, "impulse", *this, nonfinite_logged_)) return;
+  if (body_->GetType() == b2_dynamicBody &&
+      !AcceptFinite(FromB2(body_->GetLinearVelocity()) + impulse * (1 / body_->GetMass()), "velocity", *this,
+                    nonfinite_logged_))
+    return;
+  body_->ApplyLinearImpulseToCenter(ToB2(impulse), true);
 }
 
 void Body::AddRelativeImpulse(Vec2 impulse) {
-  if (body_) body_->ApplyLinearImpulseToCenter(body_->GetWorldVector(ToB2(impulse)), true);
+  if (body_ && AcceptFinite(impulse, "impulse", *this, nonfinite_logged_))
+    AddImpulse(FromB2(body_->GetWorldVector(ToB2(impulse))));
 }
 
 void Body::AddForce(Vec2 force) {
-  if (body_) body_->ApplyForceToCenter(ToB2(force), true);
+  if (body_ && AcceptFinite(force, "force", *this, nonfinite_logged_))
+    body_->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Body::AddRelativeForce(Vec2 force) {
-  if (body_) body_->ApplyForceToCenter(body_->GetWorldVector(ToB2(force)), true);
+  if (body_ && AcceptFinite(force, "force", *this, nonfinite_logged_))
+    AddForce(FromB2(body_->GetWorldVector(ToB2(force))));
 }
 
 }  // namespace emberfall

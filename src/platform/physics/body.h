@@ -56,6 +56,8 @@ class Body : public Component {
   /// is stopped by solid things on the way and reports the triggers it crosses. Box2D moves a body
   /// at most 2 units per step. A static body is teleported at once.
   void MoveTo(Vec2 position);
+  /// Positions, velocities, pushes and fields that are not finite (NaN, infinity) are refused
+  /// with one warning per body: the body keeps its last finite values (a debug build asserts).
   /// Changes the velocity by impulse / mass at once, the impulse in world axes or in the body's own.
   void AddImpulse(Vec2 impulse);
   void AddRelativeImpulse(Vec2 impulse);
@@ -83,6 +85,7 @@ class Body : public Component {
   int link_ = -1;  // in the physics world's list
   bool move_pending_ = false;
   Vec2 move_target_{0, 0};
+  bool nonfinite_logged_ = false;  // a non-finite value was refused and said so
 
   BodyType type_ = BodyType::Dynamic;
   float mass_ = 1;

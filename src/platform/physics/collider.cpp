@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/body.h"
+#include "platform/physics/finite_guard.h"
 
 namespace emberfall {
 
@@ -45,6 +46,12 @@ float DoubleArea(const b2Vec2* p, int n) {
 }
 
 bool MakePolygon(const Collider& c, const b2Vec2* points, int n, b2PolygonShape& out) {
+  for (int i = 0; i < n && i < b2_maxPolygonVertices; ++i)
+    if (!IsFinite(Vec2(points[i].x, points[i].y))) {
+      LogWarning(c.game_object().Path() + ": " + c.type().name +
+                 ": its points, size or scale are not finite");
+      return false;
+    }
   // Box2D welds points closer than half a linear slop; a hull of less than that area is no shape.
   if (n < 3 || n > b2_maxPolygonVertices || std::abs(DoubleArea(points, n)) < b2_linearSlop * b2_linearSlop) {
     LogWarning(c.game_object().Path() + ": " + c.type().name +
@@ -118,11 +125,13 @@ void Collider::set_offset(Vec2 offset) {
 }
 
 void Collider::set_friction(float friction) {
+  if (!AcceptFinite(friction, "friction", *this, nonfinite_logged_)) return;
   friction_ = friction;
   if (fixture_) fixture_->SetFriction(friction);
 }
 
 void Collider::set_bounciness(float bounciness) {
+  if (!AcceptFinite(bounciness, "bounciness", *this, nonfinite_logged_)) return;
   bounciness_ = bounciness;
   if (fixture_) fixture_->SetRestitution(bounciness);
 }
@@ -144,6 +153,10 @@ void Collider::Build() {
   const Transform& bt = carrier.transform();
   const float angle = ZDegrees(bt.rotation()) * kDegToRad;
   const Vec3 scale = o.transform().lossy_scale();
+  if (!AcceptFinite(ToVec2(bt.position()), "position", *this, nonfinite_logged_) ||
+      !AcceptFinite(angle, "angle", *this, nonfinite_logged_) ||
+      !AcceptFinite(Vec2(scale.x, scale.y), "scale", *this, nonfinite_logged_))
+    return;  // no fixture until it is refreshed at a finite pose
   const ShapeFrame frame{&o.transform(), ToVec2(bt.position()), std::cos(angle), std::sin(angle),
                          std::max(std::abs(scale.x), std::abs(scale.y))};
   ShapeBuffer buffer;
@@ -154,6 +167,7 @@ void Collider::Build() {
   if (owner) {
     target = owner->b2body();
   } else {
+    if (!physics_->AdmitBody(o)) return;  // over the body budget: no shape
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position.Set(frame.body_position.x, frame.body_position.y);
@@ -164,8 +178,8 @@ void Collider::Build() {
   b2FixtureDef def;
   def.shape = shape;
   def.density = 1;
-  def.friction = friction_;
-  def.restitution = bounciness_;
+  def.friction = IsFinite(friction_) ? friction_ : 0.4f;  // fields loaded from data come here unchecked
+  def.restitution = IsFinite(bounciness_) ? bounciness_ : 0;
   def.isSensor = is_trigger_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   fixture_ = target->CreateFixture(&def);
@@ -251,6 +265,10 @@ bool CircleCollider::MakeShape(const ShapeFrame& frame, ShapeBuffer& out, const 
   }
   out.circle.m_p = frame.ToBody(offset());
   out.circle.m_radius = radius_ * frame.scale;
+  if (!IsFinite(out.circle.m_radius) || !IsFinite(Vec2(out.circle.m_p.x, out.circle.m_p.y))) {
+    LogWarning(game_object().Path() + ": CircleCollider: its radius, offset or scale are not finite");
+    return false;
+  }
   shape = &out.circle;
   return true;
 }

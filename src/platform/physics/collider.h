@@ -100,6 +100,7 @@ class Collider : public Component {
   std::vector<Receiver> receivers_;
   size_t receivers_taken_at_[2] = {0, 0};  // component counts of the two objects; 0: not taken
 
+  bool nonfinite_logged_ = false;  // a non-finite value was refused and said so
   bool is_trigger_ = false;
   bool enabled_ = true;
   Vec2 offset_{0, 0};

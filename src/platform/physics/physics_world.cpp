@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "platform/io/json_file.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/finite_guard.h"
 
 namespace emberfall {
 namespace {
@@ -29,6 +31,21 @@ constexpr float kWalkReach = 1.9f;
 constexpr int kPositionIterations = 3;
 /// The length of a ray cast without a maximum distance.
 constexpr float kUnboundedRay = 100000.0f;
+// Box2D starts each step from the impulses its contacts had at the end of the last one (warm
+// starting). A body held from opposite sides by static shapes it overlaps (a crate dropped onto
+// an enemy that stands against other crates) cannot be pushed out, and the carried impulses of
+// its opposing contacts, which cancel each other, grow there by a few percent a step until they
+// overflow a float and the solver makes NaN of the body. No real push changes a body's speed by
+// more than this in one step (Box2D moves a body at most 100 units a second), so each contact
+// carries at most the impulse that would.
+constexpr float kMaxContactSpeedChange = 10000;  // units per second
+
+/// Colliders built before Box2D pairs the new shapes (see BuildPending).
+constexpr size_t kBuildBatch = 1000;
+
+float InverseMass(const b2Body* body) {
+  return body->GetType() == b2_dynamicBody && body->GetMass() > 0 ? 1 / body->GetMass() : 0;
+}
 
 Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
@@ -111,6 +128,8 @@ struct BodyLink {
   float angle = 0;  // radians
   /// The object was walked ahead of the body, which sweeps after it in this step.
   bool walking = false;
+  /// A non-finite pose (of the object, or out of a step) was refused and said so.
+  bool nonfinite_logged = false;
 
   void MarkSynced() { chain_version = ChainVersion(*object); }
 
@@ -142,12 +161,55 @@ struct BodyLink {
     angle = a;
   }
 
-  /// The body goes where the object is.
+  /// The body goes where the object is; an object placed at a non-finite pose goes back to the
+  /// body's.
   void ReadObject() {
     const Transform& t = object->transform();
-    position = ToVec2(t.position());
-    angle = ZDegrees(t.rotation()) * kDegToRad;
+    const Vec2 to = ToVec2(t.position());
+    const float turn = ZDegrees(t.rotation()) * kDegToRad;
+    if (!IsFinite(to) || !IsFinite(turn)) {
+      const std::string type = object->Get<Body>() ? "Body" : "Collider";
+      if (AcceptFinite(to, "position", *object, type, nonfinite_logged))
+        AcceptFinite(turn, "angle", *object, type, nonfinite_logged);
+      RestoreObject();
+      return;
+    }
+    position = to;
+    angle = turn;
     body->SetTransform(b2Vec2(position.x, position.y), angle);
+  }
+
+  /// The object takes the last finite pose of the body.
+  void RestoreObject() {
+    Transform& t = object->transform();
+    const float z = std::isfinite(t.position().z) ? t.position().z : 0;
+    t.set_position({position.x, position.y, z});
+    t.set_rotation(RotationZ(angle * kRadToDeg));
+    MarkSynced();
+  }
+
+  /// Whether the step left the body at a finite pose; if not, it goes back to the last finite
+  /// one, standing still, its contacts' carried impulses dropped.
+  bool KeepFinite() {
+    const b2Vec2 p = body->GetPosition();
+    const b2Vec2 v = body->GetLinearVelocity();
+    if (p.IsValid() && std::isfinite(body->GetAngle()) && v.IsValid() &&
+        std::isfinite(body->GetAngularVelocity()))
+      return true;
+    if (!nonfinite_logged) {
+      nonfinite_logged = true;
+      LogWarning(object->Path() +
+                 ": Body: the physics step gave it a non-finite pose; it goes back to its last "
+                 "finite one");
+    }
+    body->SetTransform(b2Vec2(position.x, position.y), angle);
+    body->SetLinearVelocity(b2Vec2(0, 0));
+    body->SetAngularVelocity(0);
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+      b2Manifold* m = e->contact->GetManifold();
+      for (int i = 0; i < m->pointCount; ++i) m->points[i].normalImpulse = m->points[i].tangentImpulse = 0;
+    }
+    return false;
   }
 };
 
@@ -204,6 +266,19 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   // ---- Box2D callbacks (during the step, with the world locked: record only) ----
 
   void BeginContact(b2Contact* c) override { Record(c, true); }
+  /// Before the solver: the impulses a contact carries into the step are held to a sane size
+  /// (see kMaxContactSpeedChange).
+  void PreSolve(b2Contact* c, const b2Manifold*) override {
+    const float inverse = InverseMass(c->GetFixtureA()->GetBody()) + InverseMass(c->GetFixtureB()->GetBody());
+    if (!(inverse > 0)) return;
+    const float limit = kMaxContactSpeedChange / inverse;
+    b2Manifold* m = c->GetManifold();
+    for (int i = 0; i < m->pointCount; ++i) {
+      b2ManifoldPoint& p = m->points[i];
+      p.normalImpulse = std::isfinite(p.normalImpulse) ? std::min(p.normalImpulse, limit) : 0;
+      p.tangentImpulse = std::isfinite(p.tangentImpulse) ? std::clamp(p.tangentImpulse, -limit, limit) : 0;
+    }
+  }
   void EndContact(b2Contact* c) override {
     // Outside the step a contact ends because a collider was disabled, deactivated or destroyed:
     // that ends it silently.
@@ -416,6 +491,54 @@ void PhysicsWorld::Turned(int slot) {
   if (!walked) link.MarkSynced();
 }
 
+int PhysicsWorld::body_count() const { return impl_->world.GetBodyCount(); }
+
+bool PhysicsWorld::HasRoomFor(int bodies) const { return bodies <= body_budget_ - body_count(); }
+
+int PhysicsWorld::BodiesFor(const GameObject& tree) {
+  int bodies = 0;
+  auto walk = [&](auto& self, const GameObject& o, bool carried) -> void {
+    const bool has_body = o.Get<Body>() != nullptr;
+    if (has_body) ++bodies;
+    if (!has_body && !carried)
+      for (const auto& c : o.components())
+        if (dynamic_cast<const Collider*>(c.get())) ++bodies;
+    for (const GameObject* child : o.children()) self(self, *child, carried || has_body);
+  };
+  walk(walk, tree, false);
+  return bodies;
+}
+
+bool PhysicsWorld::AdmitSpawn(const GameObject& original) {
+  const int needed = BodiesFor(original);
+  if (needed == 0 || HasRoomFor(needed)) return true;
+  if (!budget_warned_) {
+    budget_warned_ = true;
+    LogWarning(original.name() + ": refused to spawn it: it needs " + std::to_string(needed) +
+               " physics bodies and the world holds " + std::to_string(body_count()) + " of its budget of " +
+               std::to_string(body_budget_));
+  }
+  return false;
+}
+
+bool RoomToSpawn(World& world, const GameObject& original) {
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  return !physics || physics->AdmitSpawn(original);
+}
+
+bool PhysicsWorld::AdmitBody(const GameObject& object) {
+  if (HasRoomFor(1)) {
+    budget_warned_ = false;
+    return true;
+  }
+  if (!budget_warned_) {
+    budget_warned_ = true;
+    LogWarning(object.Path() + ": refused a physics body: the world holds " + std::to_string(body_count()) +
+               ", its budget; this and further objects stay out of the physics world");
+  }
+  return false;
+}
+
 void PhysicsWorld::RequestBuild(Collider& c) {
   if (c.pending_slot_ >= 0) return;
   c.pending_slot_ = static_cast<int>(impl_->pending.size());
@@ -434,9 +557,14 @@ void PhysicsWorld::CancelBuild(Collider& c) {
 void PhysicsWorld::BuildPending() {
   // A build never asks for another one, so the list stays as it is while it is walked.
   auto& pending = impl_->pending;
-  for (Collider* c : pending) {
-    c->pending_slot_ = -1;
-    c->Build();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    pending[i]->pending_slot_ = -1;
+    pending[i]->Build();
+    // Box2D pairs every new shape with every shape it overlaps in one buffer at the next step: a
+    // pile of N new shapes on one spot wants N * N / 2 pairs at once (20,000 crates: 2.8 GB).
+    // Pairing them a batch at a time bounds that to a batch times N.
+    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size())
+      const_cast<b2ContactManager&>(impl_->world.GetContactManager()).FindNewContacts();
   }
   pending.clear();
 }
@@ -466,10 +594,11 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     const Vec2 to = ToVec2(t.position());
     if (to == link.position && ZDegrees(t.rotation()) * kDegToRad == link.angle) continue;
     Body* walker = link.body->GetType() == b2_dynamicBody ? link.object->Get<Body>() : nullptr;
-    if (walker && !walker->move_pending_ && glm::length(to - link.position) <= kWalkReach) {
+    const float turn = ZDegrees(t.rotation()) * kDegToRad;
+    if (walker && !walker->move_pending_ && IsFinite(turn) && glm::length(to - link.position) <= kWalkReach) {
       // A walk: the body sweeps there during the step, so that solids stop it instead of it
       // being placed inside them (a crowd of walkers would otherwise pile into one spot).
-      link.angle = ZDegrees(t.rotation()) * kDegToRad;
+      link.angle = turn;
       link.body->SetTransform(b2Vec2(link.position.x, link.position.y), link.angle);
       walker->move_target_ = to;
       link.walking = true;
@@ -485,9 +614,12 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     body->move_pending_ = false;
     b2Body* b = body->b2body();
     if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
-    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0), false});
     const b2Vec2 to(body->move_target_.x, body->move_target_.y);
-    b->SetLinearVelocity((1.0f / dt) * (to - b->GetPosition()));
+    const b2Vec2 velocity = (1.0f / dt) * (to - b->GetPosition());
+    if (!AcceptFinite(Vec2(velocity.x, velocity.y), "move velocity", *body, body->nonfinite_logged_))
+      continue;
+    m.moves.push_back({body, b->GetTransform(), b->GetLinearDamping(), b2Vec2(0, 0), false});
+    b->SetLinearVelocity(velocity);
     b->SetLinearDamping(0);
   }
   m.move_requests.clear();
@@ -523,6 +655,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   for (BodyLink& link : m.links) {
     b2Body* b = link.body;
     if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+    if (!link.KeepFinite()) link.walking = true;  // the object goes back with it
     link.WriteBack();
     if (link.object->parent())
       parented = true;
@@ -630,8 +763,10 @@ bool PhysicsWorld::LoadSettings(const std::string& path, std::string* error) {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float max_distance,
                                                 uint32_t layer_mask, QueryTriggers triggers) {
+  assert(IsFinite(origin) && IsFinite(direction) && !std::isnan(max_distance));
   const float length = glm::length(direction);
-  if (!(length > 0) || !(max_distance > 0)) return std::nullopt;
+  if (!(length > 0) || !(max_distance > 0) || !IsFinite(origin) || !IsFinite(direction / length))
+    return std::nullopt;
   BuildPending();
   const Vec2 d = direction / length;
   const float reach = std::isfinite(max_distance) ? max_distance : kUnboundedRay;

@@ -59,6 +59,10 @@ class TypeRegistry;
 /// Registers Body, BoxCollider, CircleCollider and PolygonCollider.
 void RegisterPhysicsTypes(TypeRegistry& registry);
 
+/// Whether a spawner may copy `original` into `world`: true without a physics world, else as
+/// PhysicsWorld::AdmitSpawn says (refusing, with one warning, past the body budget).
+bool RoomToSpawn(World& world, const GameObject& original);
+
 /// Every collision layer.
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 
@@ -105,6 +109,27 @@ class PhysicsWorld : public System {
   /// The mask of the named layers (unknown names add nothing).
   uint32_t LayerMask(std::initializer_list<std::string_view> names) const;
 
+  // ---- the body budget ----
+
+  /// The most Box2D bodies one world holds: dynamic, kinematic and static bodies, and the static
+  /// bodies of colliders without a body to ride. A few hundred is a busy arena; tens of
+  /// thousands piled on one spot take gigabytes in Box2D's broad phase and then crash it. Past the
+  /// budget a Body stays outside the physics world and a collider that needs a body of its own
+  /// gets no shape; one warning says so for each run of refusals.
+  static constexpr int kBodyBudget = 20000;
+  int body_budget() const { return body_budget_; }
+  /// Lowers (or raises) the budget, for tests.
+  void set_body_budget(int budget) { body_budget_ = budget; }
+  /// The Box2D bodies it holds now.
+  int body_count() const;
+  /// Whether `bodies` more fit in the budget: a loader or spawner asks before it creates a batch.
+  bool HasRoomFor(int bodies) const;
+  /// Whether a copy of `original` (a template) fits: the Box2D bodies it would need fit in the
+  /// budget. If not, the first refusal of a run logs a warning.
+  bool AdmitSpawn(const GameObject& original);
+  /// The Box2D bodies a copy of `tree` needs: one per Body, one per collider with no Body above it.
+  static int BodiesFor(const GameObject& tree);
+
   // ---- queries ----
 
   /// Whether ray casts hit trigger colliders; true by default.
@@ -145,11 +170,16 @@ class PhysicsWorld : public System {
   void CancelMove(Body& body);
   /// Builds the fixtures of colliders that asked for one.
   void BuildPending();
+  /// Whether a new Box2D body for `object` fits in the budget; the first refusal of a run logs a
+  /// warning.
+  bool AdmitBody(const GameObject& object);
   /// Gives one contact callback (its kind in dispatch order) to the behaviours `self` reaches.
   static void Deliver(Collider& self, Collider& other, int kind);
 
   std::unique_ptr<Impl> impl_;
   bool queries_hit_triggers_ = true;
+  int body_budget_ = kBodyBudget;
+  bool budget_warned_ = false;  // since the last body that fitted
 };
 
 }  // namespace emberfall
