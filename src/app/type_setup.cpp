@@ -23,7 +23,12 @@
 #include "enemies/wall.h"
 #include "enemies/wall_spawner.h"
 #include "meta/game_managers.h"
+#include "meta/how_to_play.h"
 #include "meta/main_menu.h"
+#include "meta/menu_cam.h"
+#include "meta/parallax.h"
+#include "meta/shop_manager2.h"
+#include "meta/shop_manager_script.h"
 #include "platform/core/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
@@ -49,6 +54,22 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Register<MainMenu>("MainMenu");
   r.Operation<MainMenu>("PlayGame", &MainMenu::PlayGame);
   r.Operation<MainMenu>("QuitGame", &MainMenu::QuitGame);
+  r.Register<HowToPlay>("HowToPlay");
+  r.Operation<HowToPlay>("showWp", &HowToPlay::showWp);
+  r.Operation<HowToPlay>("showDash", &HowToPlay::showDash);
+  r.Operation<HowToPlay>("showExplo", &HowToPlay::showExplo);
+  r.Operation<HowToPlay>("nextWp", &HowToPlay::nextWp);
+  r.Operation<HowToPlay>("previousWp", &HowToPlay::previousWp);
+  r.Operation<HowToPlay>("nextExplo", &HowToPlay::nextExplo);
+  r.Operation<HowToPlay>("previousExplo", &HowToPlay::previousExplo);
+  r.Register<MenuCam>("MenuCam");
+  r.Register<Parallax>("Parallax");
+  r.Register<ShopManagerScript>("ShopManagerScript");
+  r.Operation<ShopManagerScript>("Buy", &ShopManagerScript::Buy);
+  r.Register<ShopButtonInfo>("ShopButtonInfo");
+  r.Register<ShopManager2>("ShopManager2");
+  r.Operation<ShopManager2>("Buy2", &ShopManager2::Buy2);
+  r.Register<ShopButtonInfo2>("ShopButtonInfo2");
 }
 
 void RegisterCombatTypes(TypeRegistry& r) {
