@@ -26,6 +26,8 @@
 #include "meta/how_to_play.h"
 #include "meta/main_menu.h"
 #include "meta/menu_cam.h"
+#include "meta/menu_navigation.h"
+#include "meta/menu_screens.h"
 #include "meta/parallax.h"
 #include "meta/shop_manager2.h"
 #include "meta/shop_manager_script.h"
@@ -63,6 +65,14 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<HowToPlay>("nextExplo", &HowToPlay::nextExplo);
   r.Operation<HowToPlay>("previousExplo", &HowToPlay::previousExplo);
   r.Register<MenuCam>("MenuCam");
+  r.Register<MenuNavigation>("MenuNavigation");
+  r.Register<MenuScreens>("MenuScreens");
+  r.Operation<MenuScreens>("ShowMain", &MenuScreens::ShowMain);
+  r.Operation<MenuScreens>("ShowTutorial", &MenuScreens::ShowTutorial);
+  r.Operation<MenuScreens>("ShowUpgradeShop", &MenuScreens::ShowUpgradeShop);
+  r.Operation<MenuScreens>("ShowUnlockShop", &MenuScreens::ShowUnlockShop);
+  r.Operation<MenuScreens>("ShowSettings", &MenuScreens::ShowSettings);
+  r.Register<MenuCoins>("MenuCoins");
   r.Register<Parallax>("Parallax");
   r.Register<ShopManagerScript>("ShopManagerScript");
   r.Operation<ShopManagerScript>("Buy", &ShopManagerScript::Buy);
