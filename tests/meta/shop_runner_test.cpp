@@ -99,5 +99,33 @@ TEST_F(ShopRunner, ABlueGunFireRateLevelGivesThreeVolleysASecondInTheNextRun) {
   EXPECT_NEAR(bought, 12, 1);  // 3 a second
 }
 
+/// Whether the dump's texts hold one from an object below `path`.
+bool Shows(const nlohmann::json& dump, const std::string& path) {
+  for (const auto& t : dump["texts"])
+    if (t["object"].get<std::string>().rfind(path, 0) == 0) return true;
+  return false;
+}
+
+TEST_F(ShopRunner, TheKeyboardAloneGoesFromPlayToTheShopBuysAndComesBack) {
+  PlaceSave(2000);
+  const std::string keys =
+      "0.2 key Down\n"     // PLAY -> HOW TO PLAY
+      "0.3 key Down\n"     // -> UPGRADES
+      "0.4 key Return\n"   // the upgrade shop, focus on its first item
+      "0.6 key Return\n"   // buys blue gun fire rate
+      "0.8 key Escape\n";  // back to the front screen
+  nlohmann::json inShop, back;
+  Run(keys, 0.7, &inShop);
+  EXPECT_TRUE(Shows(inShop, "Menu Canvas/Upgrade Shop/UpgradeItem1"));
+  EXPECT_FALSE(Shows(inShop, "Menu Canvas/Main/"));
+  PlaceSave(2000);
+  const std::string log = Run(keys, 1.0, &back);
+  EXPECT_TRUE(Shows(back, "Menu Canvas/Main/PlayButton"));
+  EXPECT_FALSE(Shows(back, "Menu Canvas/Upgrade Shop/"));
+  EXPECT_EQ(back["save"]["coins"], 0);
+  EXPECT_EQ(back["save"]["quantityUpdate"][1], 1);
+  EXPECT_EQ(Count(log, "sound ButtonClick"), 3);
+}
+
 }  // namespace
 }  // namespace emberfall
