@@ -36,6 +36,8 @@
 #include "presentation/bilboard.h"
 #include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
+#include "presentation/movement_joystick.h"
+#include "presentation/touch_joystick_rotation.h"
 #include "skills/skill.h"
 
 namespace emberfall {
@@ -46,6 +48,9 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<bilboard>("bilboard");
   r.Register<CameraShake>("CameraShake");
   r.Register<GameAssets>("GameAssets");
+  r.Register<TouchJoystickRotation>("TouchJoystickRotation");
+  r.Register<movementJoystick>("movementJoystick");
+  r.Register<movementControler>("movementControler");
 }
 
 void RegisterMetaTypes(TypeRegistry& r) {
