@@ -29,6 +29,7 @@
 #include "meta/menu_navigation.h"
 #include "meta/menu_screens.h"
 #include "meta/parallax.h"
+#include "meta/settings_menu.h"
 #include "meta/shop_manager2.h"
 #include "meta/shop_manager_script.h"
 #include "platform/core/type_registry.h"
@@ -78,6 +79,20 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<MenuScreens>("ShowUnlockShop", &MenuScreens::ShowUnlockShop);
   r.Operation<MenuScreens>("ShowSettings", &MenuScreens::ShowSettings);
   r.Register<MenuCoins>("MenuCoins");
+  r.Register<SettingsMenu>("SettingsMenu");
+  r.Operation<SettingsMenu>("MusicDown", &SettingsMenu::MusicDown);
+  r.Operation<SettingsMenu>("MusicUp", &SettingsMenu::MusicUp);
+  r.Operation<SettingsMenu>("EffectsDown", &SettingsMenu::EffectsDown);
+  r.Operation<SettingsMenu>("EffectsUp", &SettingsMenu::EffectsUp);
+  r.Operation<SettingsMenu>("ShakeDown", &SettingsMenu::ShakeDown);
+  r.Operation<SettingsMenu>("ShakeUp", &SettingsMenu::ShakeUp);
+  r.Operation<SettingsMenu>("StickSizeDown", &SettingsMenu::StickSizeDown);
+  r.Operation<SettingsMenu>("StickSizeUp", &SettingsMenu::StickSizeUp);
+  r.Operation<SettingsMenu>("StickOpacityDown", &SettingsMenu::StickOpacityDown);
+  r.Operation<SettingsMenu>("StickOpacityUp", &SettingsMenu::StickOpacityUp);
+  r.Operation<SettingsMenu>("ToggleFullscreen", &SettingsMenu::ToggleFullscreen);
+  r.Operation<SettingsMenu>("ToggleMovementStick", &SettingsMenu::ToggleMovementStick);
+  r.Register<SettingsApplier>("SettingsApplier");
   r.Register<Parallax>("Parallax");
   r.Register<ShopManagerScript>("ShopManagerScript");
   r.Operation<ShopManagerScript>("Buy", &ShopManagerScript::Buy);
