@@ -22,7 +22,7 @@ bool AnyDown(const Input& in, std::initializer_list<const char*> keys) {
 }  // namespace
 
 void MenuNavigation::OnEnable() {
-  focus = 0;
+  // Coming back to a screen keeps its focus (back from a shop, the shop's button is focused).
   enabled_frame_ = world().clock().frame_count;
   if (!Shown(Focused())) Move(1);
   ShowFocus();

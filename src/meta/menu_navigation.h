@@ -2,9 +2,9 @@
 // Keyboard and controller use of a menu screen: the arrow keys (or the D-pad) move the focus
 // through the screen's buttons in their listed order, skipping hidden ones; Enter (or A) presses
 // the focused button as a click would; Escape (or B) presses the screen's back button. The
-// focused button shows its child "Focus" (a frame around it). Only screens that are shown take
-// keys, and one key press is taken by one screen only, so a press that opens another screen does
-// not also act there.
+// focused button shows its child "Focus" (a frame around it); a screen shown again keeps its focus. Only
+// screens that are shown take keys, and one key press is taken by one screen only, so a press that opens
+// another screen does not also act there.
 
 #include <vector>
 

@@ -80,6 +80,24 @@ TEST(MenuNavigationTest, HiddenButtonsAreSkipped) {
   EXPECT_EQ(nav->focus, 0);
 }
 
+TEST(MenuNavigationTest, AScreenShownAgainKeepsItsFocusUnlessThatButtonIsGone) {
+  Screens s;
+  MenuNavigation* nav = s.Screen("Main", 3);
+  s.Frames(1);
+  s.Key("Down"), s.Key("Down");
+  nav->game_object().SetActive(false);
+  s.Frames(1);
+  nav->game_object().SetActive(true);
+  s.Frames(1);
+  EXPECT_EQ(nav->focus, 2);
+  EXPECT_TRUE(nav->buttons[2]->FindChild("Focus")->active_self());
+  nav->game_object().SetActive(false);
+  nav->buttons[2]->SetActive(false);
+  nav->game_object().SetActive(true);
+  s.Frames(1);
+  EXPECT_EQ(nav->focus, 0);  // the next shown one, wrapping
+}
+
 TEST(MenuNavigationTest, EnterPressesTheFocusedButtonAndEscapeTheBackButton) {
   Screens s;
   MenuNavigation* nav = s.Screen("Main", 3);
