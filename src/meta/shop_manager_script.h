@@ -36,6 +36,8 @@ class ShopManagerScript : public Behaviour {
 
   void Fields(FieldList& f) override;
   void OnStart() override;
+  /// Each visit of the screen sets the weapon records from the saved levels again.
+  void OnEnable() override { cekWeapon = true; }
   void OnFrame() override;
 
   /// Buys one level of the item of the button just pressed (the event system's selected object).

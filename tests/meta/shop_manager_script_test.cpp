@@ -130,6 +130,18 @@ TEST(UpgradeShopTest, TheFirstFrameTickSetsEveryWeaponFieldFromTheSavedLevelsOnc
   EXPECT_FLOAT_EQ(s.biru->fireRateShop, 0);
 }
 
+TEST(UpgradeShopTest, EachVisitOfTheScreenSetsTheRecordsFromTheSavedLevelsAgain) {
+  UpgradeShop s(SaveWith(0, {0, 0, 0}, {3, 0, 0, 0, 0, 0}));
+  s.Frames(1);
+  EXPECT_FLOAT_EQ(s.biru->fireRateShop, 3);
+  s.shop->game_object().SetActive(false);
+  s.biru->fireRateShop = 0;
+  s.Frames(1);
+  s.shop->game_object().SetActive(true);
+  s.Frames(1);
+  EXPECT_FLOAT_EQ(s.biru->fireRateShop, 3);
+}
+
 TEST(UpgradeShopTest, ALevelOfZeroOrLessClearsTheWeaponField) {
   UpgradeShop s(SaveWith(0, {0, 0, 0}, {0, -3, 0, 0, 0, 0}));
   s.biru->fireRateShop = 4;
