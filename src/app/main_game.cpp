@@ -11,6 +11,7 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
+#include "meta/settings.h"
 #include "platform/core/engine_systems.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
@@ -103,7 +104,9 @@ int RunGame() {
     InputDevices devices;
     // The mouse aims from the player, except while it holds a press on the UI (a button click
     // must not fire the gun).
+    // With the drag stick chosen, a mouse drag walks instead.
     devices.set_aim_origin([&]() -> std::optional<Vec2> {
+      if (CurrentSettings().dragStick) return std::nullopt;
       if (ui && ui->mouse_captured()) return std::nullopt;
       if (ui && input.GetMouseButtonDown()) {
         bool over_ui = false;
@@ -122,6 +125,7 @@ int RunGame() {
     bool running = status == 0;
     Bot bot;
     bool bot_playing = false;
+    bool fullscreen = false;  // as last set from the settings (F11 toggles without them)
     while (running) {
       const Uint64 frame_start = SDL_GetPerformanceCounter();
       input.BeginFrame();
@@ -146,6 +150,10 @@ int RunGame() {
       last = now;
       world.Frame(real_delta);
       if (QuitRequested()) break;
+      if (CurrentSettings().fullscreen != fullscreen) {
+        fullscreen = CurrentSettings().fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      }
       if (world.scene_load_failed()) {
         status = 2;
         break;

@@ -24,13 +24,23 @@
 #include "enemies/wall_spawner.h"
 #include "meta/admob_ads.h"
 #include "meta/game_managers.h"
+#include "meta/how_to_play.h"
 #include "meta/main_menu.h"
+#include "meta/menu_cam.h"
+#include "meta/menu_navigation.h"
+#include "meta/menu_screens.h"
+#include "meta/parallax.h"
 #include "meta/pause_menu.h"
+#include "meta/settings_menu.h"
+#include "meta/shop_manager2.h"
+#include "meta/shop_manager_script.h"
 #include "platform/core/type_registry.h"
 #include "presentation/audio_manager.h"
 #include "presentation/bilboard.h"
 #include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
+#include "presentation/movement_joystick.h"
+#include "presentation/touch_joystick_rotation.h"
 #include "skills/sentuh_collider_ini_destroy.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
@@ -46,6 +56,9 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<bilboard>("bilboard");
   r.Register<CameraShake>("CameraShake");
   r.Register<GameAssets>("GameAssets");
+  r.Register<TouchJoystickRotation>("TouchJoystickRotation");
+  r.Register<movementJoystick>("movementJoystick");
+  r.Register<movementControler>("movementControler");
 }
 
 void RegisterMetaTypes(TypeRegistry& r) {
@@ -65,6 +78,44 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<PauseMenu>("LoadMenu", &PauseMenu::LoadMenu);
   r.Operation<PauseMenu>("QuitGame", &PauseMenu::QuitGame);
   r.Register<AdmobAds>("AdmobAds");
+  r.Register<HowToPlay>("HowToPlay");
+  r.Operation<HowToPlay>("showWp", &HowToPlay::showWp);
+  r.Operation<HowToPlay>("showDash", &HowToPlay::showDash);
+  r.Operation<HowToPlay>("showExplo", &HowToPlay::showExplo);
+  r.Operation<HowToPlay>("nextWp", &HowToPlay::nextWp);
+  r.Operation<HowToPlay>("previousWp", &HowToPlay::previousWp);
+  r.Operation<HowToPlay>("nextExplo", &HowToPlay::nextExplo);
+  r.Operation<HowToPlay>("previousExplo", &HowToPlay::previousExplo);
+  r.Register<MenuCam>("MenuCam");
+  r.Register<MenuNavigation>("MenuNavigation");
+  r.Register<MenuScreens>("MenuScreens");
+  r.Operation<MenuScreens>("ShowMain", &MenuScreens::ShowMain);
+  r.Operation<MenuScreens>("ShowTutorial", &MenuScreens::ShowTutorial);
+  r.Operation<MenuScreens>("ShowUpgradeShop", &MenuScreens::ShowUpgradeShop);
+  r.Operation<MenuScreens>("ShowUnlockShop", &MenuScreens::ShowUnlockShop);
+  r.Operation<MenuScreens>("ShowSettings", &MenuScreens::ShowSettings);
+  r.Register<MenuCoins>("MenuCoins");
+  r.Register<SettingsMenu>("SettingsMenu");
+  r.Operation<SettingsMenu>("MusicDown", &SettingsMenu::MusicDown);
+  r.Operation<SettingsMenu>("MusicUp", &SettingsMenu::MusicUp);
+  r.Operation<SettingsMenu>("EffectsDown", &SettingsMenu::EffectsDown);
+  r.Operation<SettingsMenu>("EffectsUp", &SettingsMenu::EffectsUp);
+  r.Operation<SettingsMenu>("ShakeDown", &SettingsMenu::ShakeDown);
+  r.Operation<SettingsMenu>("ShakeUp", &SettingsMenu::ShakeUp);
+  r.Operation<SettingsMenu>("StickSizeDown", &SettingsMenu::StickSizeDown);
+  r.Operation<SettingsMenu>("StickSizeUp", &SettingsMenu::StickSizeUp);
+  r.Operation<SettingsMenu>("StickOpacityDown", &SettingsMenu::StickOpacityDown);
+  r.Operation<SettingsMenu>("StickOpacityUp", &SettingsMenu::StickOpacityUp);
+  r.Operation<SettingsMenu>("ToggleFullscreen", &SettingsMenu::ToggleFullscreen);
+  r.Operation<SettingsMenu>("ToggleMovementStick", &SettingsMenu::ToggleMovementStick);
+  r.Register<SettingsApplier>("SettingsApplier");
+  r.Register<Parallax>("Parallax");
+  r.Register<ShopManagerScript>("ShopManagerScript");
+  r.Operation<ShopManagerScript>("Buy", &ShopManagerScript::Buy);
+  r.Register<ShopButtonInfo>("ShopButtonInfo");
+  r.Register<ShopManager2>("ShopManager2");
+  r.Operation<ShopManager2>("Buy2", &ShopManager2::Buy2);
+  r.Register<ShopButtonInfo2>("ShopButtonInfo2");
 }
 
 void RegisterCombatTypes(TypeRegistry& r) {

@@ -10,6 +10,7 @@
 namespace emberfall {
 
 Handle<CameraShake> CameraShake::Instance;
+float CameraShake::strength = 1;
 
 void CameraShake::OnCreate() {
   Instance = this;
@@ -26,6 +27,7 @@ float CameraShake::amplitude() const {
 }
 
 void CameraShake::ShakeCamera(float intensity, float time) {
+  intensity *= strength;
   SetAmplitude(intensity);
   shakeTimer = time;
   startingIntensity = intensity;

@@ -13,6 +13,8 @@ class CameraShake : public Behaviour {
  public:
   /// The shaker callers use: the most recently created one.
   static Handle<CameraShake> Instance;
+  /// 0..1, from the player's settings: every shake is this much of its requested strength.
+  static float strength;
 
   Handle<FollowCamera> cvCamera;
   float shakeTimer = 0;

@@ -167,9 +167,22 @@ void AudioSystem::Halt(AudioSource& source) {
   source.position_ = 0;
 }
 
+namespace {
+float Unit(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+}  // namespace
+
+void AudioSystem::set_group_volumes(float music, float effects) {
+  music_volume_ = Unit(music);
+  effects_volume_ = Unit(effects);
+}
+
+float AudioSystem::mixer_volume(const AudioSource& source) const {
+  return Unit(source.volume) * (source.loop ? music_volume_ : effects_volume_);
+}
+
 void AudioSystem::ApplyVolume(AudioSource& source) {
   if (!device_open_ || source.channel_ < 0) return;
-  const float volume = std::clamp(std::isfinite(source.volume) ? source.volume : 0.0f, 0.0f, 1.0f);
+  const float volume = mixer_volume(source);
   const int mixer_volume = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
   if (mixer_volume == source.applied_volume_) return;
   Mix_Volume(source.channel_, mixer_volume);

@@ -61,6 +61,12 @@ class AudioSystem : public System {
   /// the reason is logged as an error the first time only.
   const AudioClipData* Clip(const std::string& name, float pitch);
 
+  /// Volume scales of the two groups: music (looping sources) and effects (all others), 0..1.
+  void set_group_volumes(float music, float effects);
+  float music_volume() const { return music_volume_; }
+  float effects_volume() const { return effects_volume_; }
+  /// What reaches the mixer for `source`, 0..1: its own volume times its group's.
+  float mixer_volume(const AudioSource& source) const;
   /// Sources playing now: each is one voice.
   int voice_count() const;
   /// Mixer channels handed out to sources so far (free ones are reused).
@@ -80,6 +86,8 @@ class AudioSystem : public System {
   bool OpenDevice();
   void MakeChunk(AudioClipData& clip);
 
+  float music_volume_ = 1;
+  float effects_volume_ = 1;
   bool device_open_ = false;
   int device_frequency_ = 0;
   Uint16 device_format_ = 0;

@@ -17,6 +17,26 @@ std::string KeyName(const SDL_Keysym& key) {
   return name;
 }
 
+// The key names menus read for the D-pad and the A and B buttons (held while the button is).
+const char* MenuKey(uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "Gamepad Up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "Gamepad Down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "Gamepad Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "Gamepad Right";
+    case SDL_CONTROLLER_BUTTON_A:
+      return "Gamepad A";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "Gamepad B";
+    default:
+      return nullptr;
+  }
+}
+
 // A controller stick with the radial dead zone applied and the length kept within 1.
 Vec2 ShapeStick(float x, float y) {
   const Vec2 raw{x, y};
@@ -90,6 +110,9 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
       OnControllerButton(event.cbutton, input);
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      if (const char* key = MenuKey(event.cbutton.button)) input.ReleaseKey(key);
       break;
 
     case SDL_WINDOWEVENT:
@@ -191,6 +214,7 @@ void InputDevices::OnControllerButton(const SDL_ControllerButtonEvent& button, I
       escape_pulse_ = EscapePulse::Pressed;
       break;
     default:
+      if (const char* key = MenuKey(button.button)) input.PressKey(key);
       break;
   }
 }
