@@ -31,6 +31,7 @@
 #include "presentation/bilboard.h"
 #include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
+#include "presentation/sound_demo.h"
 #include "skills/skill.h"
 
 namespace emberfall {
@@ -41,6 +42,13 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<bilboard>("bilboard");
   r.Register<CameraShake>("CameraShake");
   r.Register<GameAssets>("GameAssets");
+  r.Register<SoundDemo>("SoundDemo");
+  r.Operation<SoundDemo>("PlayPressed", &SoundDemo::PlayPressed);
+  r.Operation<SoundDemo>("NextPage", &SoundDemo::NextPage);
+  r.Operation<SoundDemo>("PreviousPage", &SoundDemo::PreviousPage);
+  r.Operation<SoundDemo>("ShowSamples", &SoundDemo::ShowSamples);
+  r.Operation<SoundDemo>("ShowAssets", &SoundDemo::ShowAssets);
+  r.Operation<SoundDemo>("BackToMenu", &SoundDemo::BackToMenu);
 }
 
 void RegisterMetaTypes(TypeRegistry& r) {
