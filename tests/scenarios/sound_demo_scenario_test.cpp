@@ -94,6 +94,25 @@ TEST(SoundDemoScenario, TheNumberKeysPlayTheirSamplesAndTheArrowsReachTheWholeCa
   EXPECT_EQ(played, catalogue);
 }
 
+TEST(SoundDemoScenario, TapsOnTheButtonsPlayPageSwitchToTheAssetsAndLeave) {
+  const std::string run = "--scene " + std::to_string(DemoScene()) + " --input " + EMBERFALL_TEST_DIR +
+                          "/scenarios/scripts/sound_demo_taps.txt";
+  int status = 0;
+  const std::string log = Sim(run + " --seconds 3.5 --trace sound,anim,scene --log -", &status);
+  ASSERT_EQ(status, 0) << log;
+  EXPECT_EQ(Traced(log, "sound"),
+            (std::vector<std::string>{"sound ShootSenjataBiru", "sound EffekSkillKebal2"}));
+  EXPECT_EQ(Traced(log, "scene"), std::vector<std::string>{"scene 0"}) << "MENU leads to the main menu";
+
+  // Before MENU: the asset page, on its second sheet.
+  const auto dump = nlohmann::json::parse(Sim(run + " --seconds 2.9 --dump-state -", &status));
+  ASSERT_EQ(status, 0);
+  std::string sheet;
+  for (const auto& t : dump["texts"])
+    if (t["object"] == "Assets UI/Sheet") sheet = t["text"];
+  EXPECT_EQ(sheet.rfind("sprites at their size in play: sheet 2 of ", 0), 0u) << dump["texts"];
+}
+
 TEST(SoundDemoScenario, TheDumpShowsTheSampleNamedOnScreen) {
   int status = 0;
   const std::string out =
