@@ -48,8 +48,9 @@ std::string CheckSprite(const std::string& name) {
   SetLogSink(previous);
   if (!sprite) return errors.empty() ? "not read" : errors.front();
 
-  SDL_Surface* picture =
-      IMG_LoadSVG_RW(SDL_RWFromConstMem(sprite->svg.data(), static_cast<int>(sprite->svg.size())));
+  SDL_RWops* file = SDL_RWFromConstMem(sprite->svg.data(), static_cast<int>(sprite->svg.size()));
+  SDL_Surface* picture = IMG_LoadSVG_RW(file);  // leaves the stream open
+  SDL_RWclose(file);
   if (!picture) return std::string("the SVG loader cannot draw it: ") + IMG_GetError();
   const int w = picture->w, h = picture->h;
   SDL_FreeSurface(picture);
