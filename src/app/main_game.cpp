@@ -1,11 +1,12 @@
-// emberfall: the game in a window. Scene 0 is loaded at start; the loop runs at up to 60 frames
-// a second with the real frame time. Exit status 0, 1 when there is no display (or no window), or 2
-// when a data file is bad.
+// emberfall: the game in a window. Scene 0 is loaded at start, or the build index given with
+// --scene N; the loop runs at up to 60 frames a second with the real frame time. Exit status 0, 1
+// when there is no display (or no window), or 2 when a data file or the command line is bad.
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -57,7 +58,7 @@ bool VideoDriverAsked(const char* driver) {
   return false;
 }
 
-int RunGame() {
+int RunGame(int first_scene) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
     return 1;
@@ -99,7 +100,7 @@ int RunGame() {
     Input& input = world.input();
     input.screen_size = DrawableSize(window);
     if (status == 0 && (!renderer || !renderer->AttachWindow(window, true))) status = 1;
-    if (status == 0 && !world.LoadSceneNow(0)) status = 2;
+    if (status == 0 && !world.LoadSceneNow(first_scene)) status = 2;
 
     InputDevices devices;
     // The mouse aims from the player, except while it holds a press on the UI (a button click
@@ -172,4 +173,19 @@ int RunGame() {
 }  // namespace
 }  // namespace emberfall
 
-int main(int, char**) { return emberfall::RunGame(); }
+int main(int argc, char** argv) {
+  // The one option: --scene N starts in that build index instead of the main menu.
+  int first_scene = 0;
+  bool usage_ok = argc == 1;
+  if (argc == 3 && std::string(argv[1]) == "--scene") {
+    char* end = nullptr;
+    const long n = std::strtol(argv[2], &end, 10);
+    usage_ok = *argv[2] != '\0' && *end == '\0' && n >= 0 && n <= 1000000;
+    first_scene = static_cast<int>(n);
+  }
+  if (!usage_ok) {
+    std::fprintf(stderr, "usage: emberfall [--scene N]\n");
+    return 2;
+  }
+  return emberfall::RunGame(first_scene);
+}

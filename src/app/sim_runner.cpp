@@ -295,13 +295,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
     } else if (a == "--log") {
       if (!value(o.log) || o.log.empty()) return fail("--log needs a path or -");
     } else if (a == "--trace") {
-      if (!value(v)) return fail("--trace needs a list such as sound,scene,spawn");
+      if (!value(v)) return fail("--trace needs a list such as sound,scene,spawn,anim");
       size_t start = 0;
       while (start <= v.size()) {
         const size_t comma = v.find(',', start);
         std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item != "sound" && item != "scene" && item != "spawn")
-          return fail("--trace: unknown event kind \"" + item + "\" (sound, scene, spawn)");
+        if (item != "sound" && item != "scene" && item != "spawn" && item != "anim")
+          return fail("--trace: unknown event kind \"" + item + "\" (sound, scene, spawn, anim)");
         o.traces.push_back(item);
         if (comma == std::string::npos) break;
         start = comma + 1;

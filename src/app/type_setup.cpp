@@ -40,6 +40,7 @@
 #include "presentation/camera_shake.h"
 #include "presentation/game_assets.h"
 #include "presentation/movement_joystick.h"
+#include "presentation/sound_demo.h"
 #include "presentation/touch_joystick_rotation.h"
 #include "skills/sentuh_collider_ini_destroy.h"
 #include "skills/skill.h"
@@ -59,6 +60,13 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<TouchJoystickRotation>("TouchJoystickRotation");
   r.Register<movementJoystick>("movementJoystick");
   r.Register<movementControler>("movementControler");
+  r.Register<SoundDemo>("SoundDemo");
+  r.Operation<SoundDemo>("PlayPressed", &SoundDemo::PlayPressed);
+  r.Operation<SoundDemo>("NextPage", &SoundDemo::NextPage);
+  r.Operation<SoundDemo>("PreviousPage", &SoundDemo::PreviousPage);
+  r.Operation<SoundDemo>("ShowSamples", &SoundDemo::ShowSamples);
+  r.Operation<SoundDemo>("ShowAssets", &SoundDemo::ShowAssets);
+  r.Operation<SoundDemo>("BackToMenu", &SoundDemo::BackToMenu);
 }
 
 void RegisterMetaTypes(TypeRegistry& r) {

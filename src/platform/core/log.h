@@ -23,7 +23,7 @@ void LogWarning(std::string_view text);
 void LogError(std::string_view text);
 void Log(LogLevel level, std::string_view text);
 
-/// Event traces ("sound", "scene", "spawn") that the headless runner can switch on; a trace line
+/// Event traces ("sound", "scene", "spawn", "anim") that the headless runner can switch on; a trace line
 /// is an information line. Off by default.
 void EnableTrace(std::string_view category);
 bool TraceEnabled(std::string_view category);

@@ -77,6 +77,7 @@ void Animator::SetTrigger(const std::string& trigger) {
   for (size_t i = 0; i < states.size(); ++i) {
     if (states[i].trigger != trigger) continue;
     if (!base_taken_) TakeBase();
+    Trace("anim", "anim " + game_object().Path() + " " + trigger);
     state_ = static_cast<int>(i);
     elapsed_ = 0;
     finished_ = false;

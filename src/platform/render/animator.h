@@ -66,8 +66,8 @@ class Animator : public Component {
   void OnDetach() override;
 
   /// Starts the first state with this trigger from its beginning, replacing the running one;
-  /// its from-values apply at once. An unknown trigger is logged as a warning and changes
-  /// nothing.
+  /// its from-values apply at once (traced as "anim PATH TRIGGER"). An unknown trigger is logged
+  /// as a warning and changes nothing.
   void SetTrigger(const std::string& trigger);
   /// The trigger of the state that runs or ran last; "" before any.
   std::string current() const { return state_ >= 0 ? states[state_].trigger : std::string(); }
