@@ -4,9 +4,9 @@
 
 #include "combat/weapon.h"
 #include "meta/game_managers.h"
+#include "meta/shop_purchase.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 
 namespace emberfall {
@@ -14,20 +14,7 @@ namespace {
 
 constexpr int kPrices[7] = {0, 2000, 1500, 2000, 1000, 1500, 2000};
 
-/// The live save data reloaded from the file, or nullptr when there is none.
-GameManagers* Reloaded() {
-  GameManagers* gm = GameManagers::GMManagers.get();
-  if (gm) gm->LoadPlayer();
-  return gm;
-}
-
-int Slot(const std::vector<int>& v, int id) { return id >= 0 && id < static_cast<int>(v.size()) ? v[id] : 0; }
-
 }  // namespace
-
-std::string ShopLevelText(int level, int max) {
-  return level < max ? " Lv: " + std::to_string(level) + "  " : " Lv: Max  ";
-}
 
 void ShopManagerScript::Fields(FieldList& f) {
   f.Add("itemItemAktif", itemItemAktif);
@@ -62,14 +49,14 @@ void ShopManagerScript::OnStart() {
 }
 
 void ShopManagerScript::OnFrame() {
-  GameManagers* gm = Reloaded();
+  GameManagers* gm = ReloadedSaveData();
   if (!gm) return;
-  for (int id = 1; id <= 6; ++id) shopItem[3][id] = Slot(gm->quantityUpdate, id);
+  for (int id = 1; id <= 6; ++id) shopItem[3][id] = SavedLevel(gm->quantityUpdate, id);
   auto show = [this](size_t i) {
     if (i < itemItemAktif.size() && itemItemAktif[i]) itemItemAktif[i]->SetActive(true);
   };
-  if (Slot(gm->quantityShop, 1) > 0) show(2), show(3);
-  if (Slot(gm->quantityShop, 2) > 0) show(0), show(1);
+  if (SavedLevel(gm->quantityShop, 1) > 0) show(2), show(3);
+  if (SavedLevel(gm->quantityShop, 2) > 0) show(0), show(1);
   if (cekWeapon) {
     for (int id = 1; id <= 6; ++id) ApplyLevel(id, shopItem[3][id]);
     cekWeapon = false;
@@ -146,40 +133,29 @@ void ShopManagerScript::AddSteps(int id, int times) {
 }
 
 void ShopManagerScript::Buy() {
-  GameManagers* gm = Reloaded();
+  GameManagers* gm = ReloadedSaveData();
   if (!gm) return;
   coins = gm->coins;
-  EventSystem* events = EventSystem::Current(world());
-  GameObject* pressed = events ? events->currentSelectedGameObject.get() : nullptr;
+  GameObject* pressed = PressedButton(world());
   ShopButtonInfo* info = pressed ? pressed->Get<ShopButtonInfo>() : nullptr;
   if (!info) return;
-  int id = info->itemID;
+  const int id = info->itemID;
   if (id < 1 || id > 6) return;
-  shopItem[3][id] = Slot(gm->quantityUpdate, id);
-  if (shopItem[3][id] >= kMaxLevel) {
-    if (info->QuantityTxt) info->QuantityTxt->text = " Lv: Max  ";
+  if (!BuyLevel(*gm, gm->quantityUpdate, id, shopItem[2][id], kMaxLevel, shopItem[3][id], coins,
+                CoinsTxt.get(), info->QuantityTxt.get()))
     return;
-  }
-  if (coins < shopItem[2][id]) return;
-  coins -= shopItem[2][id];
-  gm->coins = coins;
-  shopItem[3][id] += 1;
-  gm->quantityUpdate[id] = shopItem[3][id];
-  gm->SavePlayer();
-  if (CoinsTxt) CoinsTxt->text = "Coins: " + std::to_string(coins);
-  if (info->QuantityTxt) info->QuantityTxt->text = " Lv: " + std::to_string(shopItem[3][id]) + "  ";
   AddSteps(id, 1);
 }
 
 void ShopButtonInfo::OnFrame() {
-  GameManagers* gm = Reloaded();
+  GameManagers* gm = ReloadedSaveData();
   if (!gm) return;
   auto* manager = ShopManager ? ShopManager->Get<ShopManagerScript>() : nullptr;
   if (!manager || itemID < 1 || itemID > 6) return;
   if (manager->CoinsTxt) manager->CoinsTxt->text = "Coins: " + std::to_string(gm->coins);
   if (PriceTxt) PriceTxt->text = "  Price: " + std::to_string(manager->shopItem[2][itemID]);
   if (QuantityTxt)
-    QuantityTxt->text = ShopLevelText(Slot(gm->quantityUpdate, itemID), ShopManagerScript::kMaxLevel);
+    QuantityTxt->text = ShopLevelText(SavedLevel(gm->quantityUpdate, itemID), ShopManagerScript::kMaxLevel);
 }
 
 }  // namespace emberfall

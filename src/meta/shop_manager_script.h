@@ -70,7 +70,4 @@ class ShopButtonInfo : public Behaviour {
   void OnFrame() override;
 };
 
-/// " Lv: " + level + "  " below `max`, else " Lv: Max  " (both shops' level texts).
-std::string ShopLevelText(int level, int max);
-
 }  // namespace emberfall
