@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/sim_process.h"
+
 namespace {
 
 // When a change of behaviour is meant, put the hash the failing test prints here.
@@ -40,14 +42,9 @@ TEST(Fnv1a, MatchesThePublishedValues) {
 }
 
 TEST(Determinism, TheBotsArenaRunGivesThePinnedDump) {
-  const std::string command = std::string(EMBERFALL_SIM_PATH) + " " + kPinnedRun;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string dump;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) dump.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0) << command;
+  const emberfall::test::SimRun run = emberfall::test::RunSimProcess(kPinnedRun);
+  ASSERT_EQ(run.status, 0) << kPinnedRun;
+  const std::string& dump = run.out;
   ASSERT_FALSE(dump.empty());
 
   const uint64_t hash = Fnv1a(dump);

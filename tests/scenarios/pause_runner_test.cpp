@@ -13,29 +13,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/sim_process.h"
+
 namespace {
 
 using nlohmann::json;
 
-struct SimRun {
-  int status = 0;
-  std::string out;
-};
+using emberfall::test::SimRun;
 
-SimRun Sim(const std::string& args) {
-  const std::string command = std::string(EMBERFALL_SIM_PATH) + " " + args;
-  FILE* pipe = popen(command.c_str(), "r");
-  SimRun run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
+SimRun Sim(const std::string& args) { return emberfall::test::RunSimProcess(args); }
 
-std::string Script(const char* name) {
-  return std::string(EMBERFALL_TEST_DIR) + "/scenarios/scripts/" + name;
-}
+std::string Script(const char* name) { return emberfall::test::ScenarioScript(name); }
 
 /// The run's dump, from a run that writes it to stdout and its log to `log` (a temporary file).
 json Dump(const std::string& args, std::string* log = nullptr) {

@@ -7,23 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/sim_process.h"
+
 namespace {
 
-struct SimRun {
-  int status = 0;
-  std::string out;
-};
+using emberfall::test::SimRun;
 
-SimRun Sim(const std::string& args) {
-  const std::string command = std::string(EMBERFALL_SIM_PATH) + " " + args;
-  FILE* pipe = popen(command.c_str(), "r");
-  SimRun run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  run.status = pclose(pipe);
-  return run;
-}
+SimRun Sim(const std::string& args) { return emberfall::test::RunSimProcess(args); }
 
 int CountLines(const std::string& text, const std::string& suffix) {
   std::istringstream in(text);
@@ -35,9 +25,7 @@ int CountLines(const std::string& text, const std::string& suffix) {
   return n;
 }
 
-std::string Script(const char* name) {
-  return std::string(EMBERFALL_TEST_DIR) + "/scenarios/scripts/" + name;
-}
+std::string Script(const char* name) { return emberfall::test::ScenarioScript(name); }
 
 TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
   const SimRun run =

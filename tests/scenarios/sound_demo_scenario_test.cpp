@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_process.h"
+
 namespace {
 
 std::string Sim(const std::string& args, int* status) {
-  FILE* pipe = popen((std::string(EMBERFALL_SIM_PATH) + " " + args).c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  *status = pclose(pipe);
-  return out;
+  emberfall::test::SimRun run = emberfall::test::RunSimProcess(args);
+  *status = run.status;
+  return run.out;
 }
 
 nlohmann::json ReadJson(const std::string& file) {
