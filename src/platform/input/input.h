@@ -31,6 +31,8 @@ class Input {
   bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
   bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
   bool GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
+  /// Every key that went down in this frame.
+  const std::unordered_set<std::string>& keys_down() const { return down_; }
   /// The virtual button "Fire1": the left mouse button or left Ctrl.
   bool GetButton(const std::string& button) const;
   /// The virtual button went down / up in this frame.
