@@ -217,6 +217,8 @@ GameSession::~GameSession() {
   SetPersistentDataPath(s_->own_save);
 }
 
+World* GameSession::world() const { return s_->world.get(); }
+
 bool GameSession::recording() const { return s_->recorder.recording(); }
 
 bool GameSession::Start() {

@@ -12,6 +12,8 @@
 
 namespace emberfall {
 
+class World;
+
 struct GameOptions {
   std::string record;  // write the session to this script (and its dump beside it)
   std::string replay;  // play this script back instead of the devices
@@ -42,6 +44,8 @@ class GameSession {
   /// Ends the session: a recording in progress is written. Returns the exit status.
   int Finish();
   int status() const { return status_; }
+  /// The world being played (null before Start and after Finish).
+  World* world() const;
 
   /// F9: starts recording (the scene starts again on the fixed clock from a fresh save) or
   /// stops it and writes the script.
