@@ -186,7 +186,8 @@ struct GameSession::State {
   }
 };
 
-GameSession::GameSession(SDL_Window* window, GameOptions options, bool paced) : s_(std::make_unique<State>()) {
+GameSession::GameSession(SDL_Window* window, GameOptions options, bool paced)
+    : s_(std::make_unique<State>()) {
   s_->window = window;
   s_->options = std::move(options);
   s_->paced = paced;
@@ -248,7 +249,8 @@ bool GameSession::Start() {
       status_ = 2;
       return false;
     }
-    const auto seed = static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto seed =
+        static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
     GameRandom().Seed(seed);
     s.recorder.Begin(0, seed);
     return s.LoadWorld(0, &status_);
@@ -280,7 +282,8 @@ void GameSession::ToggleRecording() {
   }
   const int scene = std::max(0, s.world->scene_index());
   if (!s.UseSessionFolder()) return;
-  const auto seed = static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+  const auto seed =
+      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
   GameRandom().Seed(seed);
   s.world.reset();
   s.recorder.Begin(scene, seed);

@@ -91,13 +91,15 @@ void SessionRecorder::AfterFrame(long frame, const UiSystem* ui, Vec2 screen_siz
 }
 
 std::string SessionRecorder::Script(long frames) const {
-  std::string text = "# emberfall session: replay with emberfall-sim --input FILE, or emberfall --replay FILE\n";
+  std::string text =
+      "# emberfall session: replay with emberfall-sim --input FILE, or emberfall --replay FILE\n";
   text += std::string("# build emberfall ") + GameVersion() + "\n";
   text += "# scene " + std::to_string(scene_) + "\n";
   text += "# seed " + std::to_string(seed_) + "\n";
   text += "# frames " + std::to_string(frames) + "\n";
   std::vector<Line> sorted = lines_;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) { return a.frame < b.frame; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Line& a, const Line& b) { return a.frame < b.frame; });
   for (const Line& line : sorted) text += FrameTime(line.frame) + " " + line.event + "\n";
   return text;
 }

@@ -45,8 +45,9 @@ inline constexpr int kSimOutputFailed = 1;  // the log, the dump or a screenshot
 inline constexpr int kSimBadInput = 2;      // a bad option, input script or data file
 // 128 + N: stopped by signal N (SIGTERM, SIGINT, SIGHUP) at a frame's end; dump and log are written.
 
-/// Runs the simulation (a recorded script's scene, seed and length unless the options gave them); returns the process exit status (see above). SIGTERM, SIGINT, SIGHUP end the run
-/// at the next frame while it runs; its temporary data folder is removed on every exit it can catch.
+/// Runs the simulation (a recorded script's scene, seed and length unless the options gave them); returns the
+/// process exit status (see above). SIGTERM, SIGINT, SIGHUP end the run at the next frame while it runs; its
+/// temporary data folder is removed on every exit it can catch.
 int RunSim(const SimOptions& options);
 
 /// main() of emberfall-sim.

@@ -98,8 +98,8 @@ class SessionRecordTest : public ::testing::Test {
   int Replay(const fs::path& script, nlohmann::json* dump, const std::string& args = "") {
     const fs::path out = dir_ / "replayed.json";
     const std::string command = std::string("'") + EMBERFALL_SIM_PATH + "' " + args + " --input '" +
-                                script.string() +
-                                "' --dump-state '" + out.string() + "' 2>'" + (dir_ / "err").string() + "'";
+                                script.string() + "' --dump-state '" + out.string() + "' 2>'" +
+                                (dir_ / "err").string() + "'";
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (status == 0) *dump = nlohmann::json::parse(ReadText(out));
@@ -219,8 +219,9 @@ TEST_F(SessionRecordTest, TheWindowReplaysAScriptAsTheRunnerDoes) {
 // The runner takes a recorded script's scene, seed and length unless its own options give them.
 TEST_F(SessionRecordTest, TheRunnerFollowsTheHeaderUnlessToldOtherwise) {
   const fs::path script = dir_ / "header.txt";
-  std::ofstream(script) << "# emberfall session\n# scene 1 is not a header: a comment\n# scene 2\n# frames 30\n"
-                           "# seed 9\n0 move 1 0\n";
+  std::ofstream(script)
+      << "# emberfall session\n# scene 1 is not a header: a comment\n# scene 2\n# frames 30\n"
+         "# seed 9\n0 move 1 0\n";
   struct Case {
     std::string args;
     int scene;

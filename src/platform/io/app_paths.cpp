@@ -63,8 +63,9 @@ bool FindGameDataPath(std::string* found, std::string* error) {
   } else {
     const std::string exe = ExecutableFolder();
     if (exe.empty()) {
-      if (error) *error = std::string("cannot tell where the program is (") + SDL_GetError() + "); set $" +
-                          kDataFolderVariable + " to the data folder";
+      if (error)
+        *error = std::string("cannot tell where the program is (") + SDL_GetError() + "); set $" +
+                 kDataFolderVariable + " to the data folder";
       return false;
     }
     places.push_back(exe + EMBERFALL_INSTALLED_DATA);

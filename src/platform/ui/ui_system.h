@@ -52,9 +52,9 @@ class UiSystem : public System {
   /// Buttons a pointer (the mouse, a finger) clicked in the last frame, in order: a session
   /// recorder writes them as presses by name.
   struct PointerClick {
-    std::string name;    // the button's object name
-    bool by_name;        // that name finds this button (no earlier object has it)
-    Vec2 screen{0, 0};   // where the pointer let go, pixels with the origin bottom-left
+    std::string name;   // the button's object name
+    bool by_name;       // that name finds this button (no earlier object has it)
+    Vec2 screen{0, 0};  // where the pointer let go, pixels with the origin bottom-left
   };
   const std::vector<PointerClick>& pointer_clicks() const { return pointer_clicks_; }
 
@@ -79,7 +79,7 @@ class UiSystem : public System {
   std::vector<Joystick*> sticks_;
   std::map<int, Press> presses_;  // pointer id -> what it went down on
   std::vector<PointerClick> pointer_clicks_;
-  std::vector<UiNode> nodes_;     // the input screen's layout, drawing order
+  std::vector<UiNode> nodes_;  // the input screen's layout, drawing order
   std::vector<StickPlace> places_;
   bool layout_valid_ = false;
 };
