@@ -88,13 +88,17 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
         return fail("tap needs a point of the 1920x1080 canvas");
       e.x = static_cast<float>(x);
       e.y = static_cast<float>(y);
-    } else if (action == "press" || action == "key") {
-      e.action = action == "press" ? InputEvent::Action::Press : InputEvent::Action::Key;
+    } else if (action == "press" || action == "key" || action == "hold" || action == "release") {
+      e.action = action == "press"  ? InputEvent::Action::Press
+                 : action == "key"  ? InputEvent::Action::Key
+                 : action == "hold" ? InputEvent::Action::Hold
+                                    : InputEvent::Action::Release;
       if (!(words >> e.name)) return fail(action + " needs a name");
     } else if (action == "background") {
       e.action = InputEvent::Action::Background;
     } else {
-      return fail("unknown action \"" + action + "\" (move, aim, press, key, tap, background)");
+      return fail("unknown action \"" + action +
+                  "\" (move, aim, press, key, tap, background, hold, release)");
     }
     std::string extra;
     if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
@@ -153,6 +157,12 @@ void InputScript::Apply(double seconds, Input& input) {
       }
       case InputEvent::Action::Background:
         input.NotifyWentToBackground();
+        break;
+      case InputEvent::Action::Hold:
+        input.PressKey(e.name);
+        break;
+      case InputEvent::Action::Release:
+        input.ReleaseKey(e.name);
         break;
     }
   }

@@ -5,6 +5,7 @@
 //   press NAME the UI button of that object name ("ult" and "skill": the two HUD buttons)
 //   key NAME   that key goes down in that frame       tap X Y   a touch at that canvas point
 //   background the window lost the focus (a game in play pauses itself)
+//   hold NAME  that key (or "Fire1", the fire button) goes down and stays held until release NAME
 // A recorded session also names what it was played from in header lines the runner follows
 // unless its options say otherwise: "# scene N", "# seed N", "# frames N" (and "# build ...").
 
@@ -18,7 +19,7 @@ namespace emberfall {
 
 struct InputEvent {
   double seconds = 0;
-  enum class Action { Move, Aim, Press, Key, Tap, Background } action = Action::Move;
+  enum class Action { Move, Aim, Press, Key, Tap, Background, Hold, Release } action = Action::Move;
   float x = 0, y = 0;
   std::string name;
 };

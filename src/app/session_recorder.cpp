@@ -55,6 +55,7 @@ void SessionRecorder::Begin(int scene, unsigned long long seed) {
   seed_ = seed;
   lines_.clear();
   move_ = aim_ = {0, 0};
+  fire_ = false;
 }
 
 void SessionRecorder::Add(long frame, const std::string& event) { lines_.push_back({frame, event}); }
@@ -66,6 +67,11 @@ void SessionRecorder::BeforeFrame(long frame, const Input& input) {
   if (aim != aim_) Add(frame, "aim " + StickValue(aim.x) + " " + StickValue(aim.y));
   move_ = move;
   aim_ = aim;
+  // The fire button as one held button: the laser fires while it is held, whichever device holds it.
+  if (const bool fire = input.GetButton("Fire1"); fire != fire_) {
+    Add(frame, std::string(fire ? "hold" : "release") + " Fire1");
+    fire_ = fire;
+  }
   std::vector<std::string> keys(input.keys_down().begin(), input.keys_down().end());
   std::sort(keys.begin(), keys.end());
   for (const std::string& key : keys)

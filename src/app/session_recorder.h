@@ -43,6 +43,7 @@ class SessionRecorder {
   };
   std::vector<Line> lines_;
   Vec2 move_{0, 0}, aim_{0, 0};
+  bool fire_ = false;  // the fire button held (the mouse, left Ctrl)
 };
 
 /// The script's time of frame `frame`: k/60 rounded down to 4 decimals, which the runner's

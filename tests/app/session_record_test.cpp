@@ -145,7 +145,7 @@ TEST_F(SessionRecordTest, TheRunnerReplaysARecordedSessionToTheSameDump) {
 
   const std::string text = ReadText(script);
   for (const char* line : {"# scene 0\n", "press PlayButton\n", "move 0 1\n", "move 1 1\n", "aim 1 0\n",
-                           "key Escape\n", "press BtnResume\n", "key W\n"})
+                           "key Escape\n", "press BtnResume\n", "key W\n", "hold Fire1\n", "release Fire1\n"})
     EXPECT_NE(text.find(line), std::string::npos) << "no \"" << line << "\" in\n" << text;
   const nlohmann::json live = nlohmann::json::parse(ReadText(DumpPathFor(script.string())));
   EXPECT_EQ(live["scene"], 1);
@@ -282,6 +282,26 @@ TEST(GameOptionsTest, ParsesTheWindowsOptions) {
   GameOptions o;
   ASSERT_TRUE(ParseGameOptions({"--version", "--help"}, o, nullptr));
   EXPECT_TRUE(o.version && o.help);
+}
+
+// A held fire button replays as held: down in its first frame, up in the frame after its release.
+TEST(InputScriptHoldTest, HoldKeepsTheFireButtonDownUntilReleased) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0.0166 hold Fire1\n0.05 release Fire1\n", "t", &error)) << error;
+  Input input;
+  // clang-format off
+  struct Frame { bool down, held, up; };
+  const Frame frames[] = {{false, false, false}, {true, true, false}, {false, true, false},
+                          {false, false, true}, {false, false, false}};
+  // clang-format on
+  for (int k = 0; k < 5; ++k) {
+    input.BeginFrame();
+    script.Apply(k / 60.0, input);
+    EXPECT_EQ(input.GetButtonDown("Fire1"), frames[k].down) << "frame " << k;
+    EXPECT_EQ(input.GetButton("Fire1"), frames[k].held) << "frame " << k;
+    EXPECT_EQ(input.GetButtonUp("Fire1"), frames[k].up) << "frame " << k;
+  }
 }
 
 // The time written for a frame is reached by the runner's frame clock in that frame, not before.

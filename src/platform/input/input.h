@@ -33,7 +33,8 @@ class Input {
   bool GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
   /// Every key that went down in this frame.
   const std::unordered_set<std::string>& keys_down() const { return down_; }
-  /// The virtual button "Fire1": the left mouse button or left Ctrl.
+  /// The virtual button "Fire1": the left mouse button, left Ctrl, or the key "Fire1" a replayed
+  /// script holds.
   bool GetButton(const std::string& button) const;
   /// The virtual button went down / up in this frame.
   bool GetButtonDown(const std::string& button) const;
