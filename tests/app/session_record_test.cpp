@@ -74,8 +74,20 @@ class SessionRecordTest : public ::testing::Test {
     e.button.y = y;
     SDL_PushEvent(&e);
   }
-  /// Clicks the button named `name` with the mouse, found by trying points of the window.
-  void Click(GameSession& session, const std::string& name) {
+  /// A finger of a touch screen at window point (x, y) of the 1280x720 window.
+  void Finger(SDL_EventType type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x / 1280.0f;
+    e.tfinger.y = y / 720.0f;
+    e.tfinger.windowID = SDL_GetWindowID(window_);
+    SDL_PushEvent(&e);
+  }
+  /// Clicks the button named `name` with the mouse (or taps it with a finger), found by trying
+  /// points of the window.
+  void Click(GameSession& session, const std::string& name, bool finger = false) {
     World& world = *session.world();
     UiSystem* ui = world.system<UiSystem>();
     ASSERT_NE(ui, nullptr);
@@ -85,9 +97,11 @@ class SessionRecordTest : public ::testing::Test {
         const Vec2 at{x * screen.x / 1280, screen.y - y * screen.y / 720};
         auto* b = dynamic_cast<Button*>(ui->Pick(world, at));
         if (!b || b->game_object().name() != name) continue;
-        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        if (finger) Finger(SDL_FINGERDOWN, x, y);
+        if (!finger) Mouse(SDL_MOUSEBUTTONDOWN, x, y);
         Frames(session, 2);
-        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        if (finger) Finger(SDL_FINGERUP, x, y);
+        if (!finger) Mouse(SDL_MOUSEBUTTONUP, x, y);
         Frames(session, 1);
         return;
       }
@@ -138,7 +152,7 @@ TEST_F(SessionRecordTest, TheRunnerReplaysARecordedSessionToTheSameDump) {
     Frames(session, 1);
     Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
     Frames(session, 20);
-    Click(session, "BtnResume");
+    Click(session, "BtnResume", /*finger=*/true);
     Frames(session, 60);
     ASSERT_EQ(session.Finish(), 0);
   }
