@@ -5,6 +5,7 @@ EMBERFALL_PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
+  desktop-file-utils appstream dpkg-dev file
 )
 
 # Installs whatever of the list is missing (through sudo when not root).

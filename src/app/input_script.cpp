@@ -20,6 +20,18 @@ bool ParseDecimal(const std::string& word, double& out) {
   return ec == std::errc() && at == end && !word.empty() && std::isfinite(out);
 }
 
+/// A header line "# KEY N" of a recorded session: true with the key and the number; any other
+/// comment is false.
+bool ParseHeader(const std::string& line, std::string& key, unsigned long long& value) {
+  std::istringstream words(line);
+  std::string hash, number, extra;
+  if (!(words >> hash >> key >> number) || hash != "#" || (words >> extra)) return false;
+  if (key != "scene" && key != "seed" && key != "frames") return false;
+  const char* end = number.data() + number.size();
+  auto [at, ec] = std::from_chars(number.data(), end, value);
+  return ec == std::errc() && at == end;
+}
+
 }  // namespace
 
 const char* ButtonAlias(const std::string& name) {
@@ -33,9 +45,21 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
   std::string line;
   int number = 0;
   events_.clear();
+  scene_.reset();
+  seed_.reset();
+  frames_.reset();
   next_ = 0;
   while (std::getline(in, line)) {
     ++number;
+    std::string key;
+    unsigned long long value = 0;
+    if (ParseHeader(line, key, value)) {
+      // Bounded as the runner's own options are.
+      if (key == "scene" && value <= 1000000000ULL) scene_ = static_cast<int>(value);
+      if (key == "seed") seed_ = value;
+      if (key == "frames" && value <= 1000000000000000ULL) frames_ = static_cast<long>(value);
+      continue;
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string first;
@@ -64,11 +88,17 @@ bool InputScript::Parse(const std::string& text, const std::string& path, std::s
         return fail("tap needs a point of the 1920x1080 canvas");
       e.x = static_cast<float>(x);
       e.y = static_cast<float>(y);
-    } else if (action == "press" || action == "key") {
-      e.action = action == "press" ? InputEvent::Action::Press : InputEvent::Action::Key;
+    } else if (action == "press" || action == "key" || action == "hold" || action == "release") {
+      e.action = action == "press"  ? InputEvent::Action::Press
+                 : action == "key"  ? InputEvent::Action::Key
+                 : action == "hold" ? InputEvent::Action::Hold
+                                    : InputEvent::Action::Release;
       if (!(words >> e.name)) return fail(action + " needs a name");
+    } else if (action == "background") {
+      e.action = InputEvent::Action::Background;
     } else {
-      return fail("unknown action \"" + action + "\" (move, aim, press, key, tap)");
+      return fail("unknown action \"" + action +
+                  "\" (move, aim, press, key, tap, background, hold, release)");
     }
     std::string extra;
     if (words >> extra) return fail("unexpected \"" + extra + "\" at the end of the line");
@@ -125,6 +155,15 @@ void InputScript::Apply(double seconds, Input& input) {
         tap_down_ = true;
         break;
       }
+      case InputEvent::Action::Background:
+        input.NotifyWentToBackground();
+        break;
+      case InputEvent::Action::Hold:
+        input.PressKey(e.name);
+        break;
+      case InputEvent::Action::Release:
+        input.ReleaseKey(e.name);
+        break;
     }
   }
 }

@@ -4,7 +4,12 @@
 //   move X Y   movement stick, held until changed     aim X Y   fire stick ("aim 0 0" releases)
 //   press NAME the UI button of that object name ("ult" and "skill": the two HUD buttons)
 //   key NAME   that key goes down in that frame       tap X Y   a touch at that canvas point
+//   background the window lost the focus (a game in play pauses itself)
+//   hold NAME  that key (or "Fire1", the fire button) goes down and stays held until release NAME
+// A recorded session also names what it was played from in header lines the runner follows
+// unless its options say otherwise: "# scene N", "# seed N", "# frames N" (and "# build ...").
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +19,7 @@ namespace emberfall {
 
 struct InputEvent {
   double seconds = 0;
-  enum class Action { Move, Aim, Press, Key, Tap } action = Action::Move;
+  enum class Action { Move, Aim, Press, Key, Tap, Background, Hold, Release } action = Action::Move;
   float x = 0, y = 0;
   std::string name;
 };
@@ -30,8 +35,16 @@ class InputScript {
   void Apply(double seconds, Input& input);
   const std::vector<InputEvent>& events() const { return events_; }
 
+  /// The session's header lines, when the script has them.
+  std::optional<int> scene() const { return scene_; }
+  std::optional<unsigned long long> seed() const { return seed_; }
+  std::optional<long> frames() const { return frames_; }
+
  private:
   std::vector<InputEvent> events_;
+  std::optional<int> scene_;
+  std::optional<unsigned long long> seed_;
+  std::optional<long> frames_;
   size_t next_ = 0;
   std::vector<std::string> keys_down_;
   bool tap_down_ = false;

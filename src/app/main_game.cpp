@@ -1,50 +1,20 @@
 // emberfall: the game in a window. Scene 0 is loaded at start, or the build index given with
-// --scene N; the loop runs at up to 60 frames a second with the real frame time. Exit status 0, 1
-// when there is no display (or no window), or 2 when a data file or the command line is bad.
+// --scene N; the loop (game_loop.h) runs at up to 60 frames a second with the real frame time, or
+// on the fixed clock while it records or replays a session. Exit status 0, 1 when there is no
+// display (or no window), or 2 when an option or a data file is bad or the data folder cannot be
+// found.
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/bot.h"
-#include "app/type_setup.h"
-#include "meta/settings.h"
-#include "platform/core/engine_systems.h"
-#include "platform/core/random.h"
-#include "platform/core/world.h"
-#include "platform/data/data_loader.h"
-#include "platform/input/input_devices.h"
+#include "app/game_loop.h"
 #include "platform/io/app_paths.h"
-#include "platform/render/camera.h"
-#include "platform/render/renderer.h"
-#include "platform/ui/ui_system.h"
 
 namespace emberfall {
 namespace {
-
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
-bool IsFullscreenToggle(const SDL_KeyboardEvent& key) {
-  if (key.type != SDL_KEYDOWN || key.repeat) return false;
-  const SDL_Keycode k = key.keysym.sym;
-  return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
-}
-
-void ToggleFullscreen(SDL_Window* window) {
-  const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-/// The drawable's size in pixels (larger than the window's on high-density screens).
-Vec2 DrawableSize(SDL_Window* window) {
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-  return {static_cast<float>(w > 0 ? w : 1), static_cast<float>(h > 0 ? h : 1)};
-}
 
 /// Whether the video drivers asked for (SDL_VIDEODRIVER, a comma-separated list) name `driver`.
 bool VideoDriverAsked(const char* driver) {
@@ -58,7 +28,13 @@ bool VideoDriverAsked(const char* driver) {
   return false;
 }
 
-int RunGame(int first_scene) {
+int RunGame(const GameOptions& options) {
+  std::string data, error;
+  if (!FindGameDataPath(&data, &error)) {
+    std::fprintf(stderr, "emberfall: %s\n", error.c_str());
+    return 2;
+  }
+  SetGameDataPath(data);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
     return 1;
@@ -86,84 +62,13 @@ int RunGame(int first_scene) {
     SetPersistentDataPath(pref);
     SDL_free(pref);
   }
-  GameRandom().Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  RegisterAllTypes();
-
   int status = 0;
   {
-    World world;
-    DataLoader loader(GameDataPath());
-    world.set_data(&loader);
-    if (!InstallSystems(world, WorldSetup{false})) status = 2;
-    Renderer* renderer = world.system<Renderer>();
-    UiSystem* ui = world.system<UiSystem>();
-    Input& input = world.input();
-    input.screen_size = DrawableSize(window);
-    if (status == 0 && (!renderer || !renderer->AttachWindow(window, true))) status = 1;
-    if (status == 0 && !world.LoadSceneNow(first_scene)) status = 2;
-
-    InputDevices devices;
-    // The mouse aims from the player, except while it holds a press on the UI (a button click
-    // must not fire the gun).
-    // With the drag stick chosen, a mouse drag walks instead.
-    devices.set_aim_origin([&]() -> std::optional<Vec2> {
-      if (CurrentSettings().dragStick) return std::nullopt;
-      if (ui && ui->mouse_captured()) return std::nullopt;
-      if (ui && input.GetMouseButtonDown()) {
-        bool over_ui = false;
-        ui->Pick(world, input.mouse_position, &over_ui);
-        if (over_ui) return std::nullopt;
+    GameSession session(window, options);
+    if (session.Start())
+      while (session.Frame()) {
       }
-      GameObject* player = world.FindWithTag("Player");
-      Camera* camera = Camera::Main(world);
-      if (!player || !camera) return std::nullopt;
-      const Vec3 p = camera->WorldToScreenPoint(player->transform().position());
-      return Vec2(p.x, p.y);
-    });
-
-    const Uint64 ticks_per_second = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool running = status == 0;
-    Bot bot;
-    bool bot_playing = false;
-    bool fullscreen = false;  // as last set from the settings (F11 toggles without them)
-    while (running) {
-      const Uint64 frame_start = SDL_GetPerformanceCounter();
-      input.BeginFrame();
-      input.screen_size = DrawableSize(window);
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) running = false;
-        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && IsFullscreenToggle(e.key)) {
-          ToggleFullscreen(window);
-          continue;
-        }
-        devices.HandleEvent(e, input);
-      }
-      if (!running) break;
-      devices.Update(input);
-      // F2 hands the sticks to the built-in bot and back.
-      if (input.GetKeyDown("F2")) bot_playing = !bot_playing;
-      if (bot_playing) bot.Drive(world, input);
-
-      const Uint64 now = SDL_GetPerformanceCounter();
-      const auto real_delta = static_cast<float>(static_cast<double>(now - last) / ticks_per_second);
-      last = now;
-      world.Frame(real_delta);
-      if (QuitRequested()) break;
-      if (CurrentSettings().fullscreen != fullscreen) {
-        fullscreen = CurrentSettings().fullscreen;
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      }
-      if (world.scene_load_failed()) {
-        status = 2;
-        break;
-      }
-
-      // Up to 60 frames a second, also where the display has no vertical sync.
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / ticks_per_second;
-      if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-    }
+    status = session.Finish();
   }
   SDL_DestroyWindow(window);
   SDL_Quit();
@@ -171,21 +76,25 @@ int RunGame(int first_scene) {
 }
 
 }  // namespace
-}  // namespace emberfall
 
-int main(int argc, char** argv) {
-  // The one option: --scene N starts in that build index instead of the main menu.
-  int first_scene = 0;
-  bool usage_ok = argc == 1;
-  if (argc == 3 && std::string(argv[1]) == "--scene") {
-    char* end = nullptr;
-    const long n = std::strtol(argv[2], &end, 10);
-    usage_ok = *argv[2] != '\0' && *end == '\0' && n >= 0 && n <= 1000000;
-    first_scene = static_cast<int>(n);
-  }
-  if (!usage_ok) {
-    std::fprintf(stderr, "usage: emberfall [--scene N]\n");
+int GameMain(int argc, char** argv) {
+  GameOptions options;
+  std::string error;
+  if (!ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
+    std::fprintf(stderr, "emberfall: %s\n%s", error.c_str(), kGameUsage);
     return 2;
   }
-  return emberfall::RunGame(first_scene);
+  if (options.version) {
+    std::printf("emberfall %s\n", GameVersion());
+    return 0;
+  }
+  if (options.help) {
+    std::fputs(kGameUsage, stdout);
+    return 0;
+  }
+  return RunGame(options);
 }
+
+}  // namespace emberfall
+
+int main(int argc, char** argv) { return emberfall::GameMain(argc, argv); }

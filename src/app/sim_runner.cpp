@@ -39,7 +39,7 @@ constexpr double kMaxFrames = 1e15;
 constexpr unsigned long long kMaxScene = 1000000000;
 
 const char* kUsage =
-    "usage: emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
+    "usage: emberfall-sim [--version] [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]\n"
     "                     [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace "
     "LIST]\n"
     "                     [--screenshot PATH@SECONDS]... [--dump-state PATH|-] [--ads "
@@ -315,6 +315,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
       if (!value(o.dump_state) || o.dump_state.empty()) return fail("--dump-state needs a path or -");
     } else if (a == "--ads") {
       if (!value(v) || !ParseAdOutcome(v, &o.ads)) return fail("--ads needs reward, close, fail or never");
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -323,22 +325,31 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::s
   }
   if (have_seconds && have_frames) return fail("give --seconds or --frames, not both");
   if (have_scene && !o.scene_file.empty()) return fail("give --scene or --scene-file, not both");
+  for (const std::string& a : args)
+    if (a == "--seed") o.seed_given = true;
+  o.scene_given = have_scene || !o.scene_file.empty();
+  o.length_given = have_seconds || have_frames;
   return true;
 }
 
-int RunSim(const SimOptions& options) {
+int RunSim(const SimOptions& given) {
   RegisterAllTypes();
-  GameRandom().Seed(options.seed);
   SignalGuard signals;
 
   InputScript script;
+  SimOptions options = given;
   if (!options.input.empty()) {
     std::string error;
     if (!script.Load(options.input, &error)) {
       std::fprintf(stderr, "emberfall-sim: %s\n", error.c_str());
       return 2;
     }
+    // A recorded session replays as it was played, unless the command line says otherwise.
+    if (!options.scene_given && script.scene()) options.scene = *script.scene();
+    if (!options.seed_given && script.seed()) options.seed = *script.seed();
+    if (!options.length_given && script.frames()) options.frames = *script.frames();
   }
+  GameRandom().Seed(options.seed);
 
   std::unique_ptr<TempFolder> temp;
   if (options.data_dir.empty()) {
@@ -445,6 +456,16 @@ int SimMain(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (options.version) {
+    std::printf("emberfall-sim %s\n", GameVersion());
+    return 0;
+  }
+  std::string data, error_line;
+  if (!FindGameDataPath(&data, &error_line)) {
+    std::fprintf(stderr, "emberfall-sim: %s\n", error_line.c_str());
+    return kSimBadInput;
+  }
+  SetGameDataPath(data);
   return RunSim(options);
 }
 

@@ -2,7 +2,7 @@
 // emberfall-sim: plays a scene without a window, deterministically for a given scene, input
 // script and seed. Tests, benchmarks, replays and the bot are built on this interface.
 //
-// emberfall-sim [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]
+// emberfall-sim [--version] [--scene N | --scene-file PATH] [--seconds S | --frames N] [--seed N]
 //               [--input PATH] [--bot] [--bot-continue] [--data-dir DIR] [--log PATH|-] [--trace LIST]
 //               [--screenshot PATH@SECONDS]... [--dump-state PATH|-] [--ads reward|close|fail|never]
 
@@ -32,6 +32,9 @@ struct SimOptions {
   std::string dump_state;
   /// What the local ad network does with a rewarded-video request (loaded after a short delay).
   AdOutcome ads = AdOutcome::Reward;
+  /// Which of the above the command line gave: a recorded script's header fills in the others.
+  bool scene_given = false, seed_given = false, length_given = false;
+  bool version = false;  // --version: print it and end
 };
 
 /// Parses the command line; on an error returns false with the reason in `error`.
@@ -42,8 +45,9 @@ inline constexpr int kSimOutputFailed = 1;  // the log, the dump or a screenshot
 inline constexpr int kSimBadInput = 2;      // a bad option, input script or data file
 // 128 + N: stopped by signal N (SIGTERM, SIGINT, SIGHUP) at a frame's end; dump and log are written.
 
-/// Runs the simulation; returns the process exit status (see above). SIGTERM, SIGINT, SIGHUP end the run
-/// at the next frame while it runs; its temporary data folder is removed on every exit it can catch.
+/// Runs the simulation (a recorded script's scene, seed and length unless the options gave them); returns the
+/// process exit status (see above). SIGTERM, SIGINT, SIGHUP end the run at the next frame while it runs; its
+/// temporary data folder is removed on every exit it can catch.
 int RunSim(const SimOptions& options);
 
 /// main() of emberfall-sim.

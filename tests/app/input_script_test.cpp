@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "run.txt:2: expected the time in seconds first"},
         BadScript{"NoAction", "0 move 1 0\n2.0   # nothing\n",
                   "run.txt:2: expected an action after the time"},
-        BadScript{"UnknownAction", "0.5 jump\n",
-                  "run.txt:1: unknown action \"jump\" (move, aim, press, key, tap)"},
+        BadScript{
+            "UnknownAction", "0.5 jump\n",
+            "run.txt:1: unknown action \"jump\" (move, aim, press, key, tap, background, hold, release)"},
         BadScript{"MoveOneNumber", "0 move 1\n", "run.txt:1: move needs two numbers"},
         BadScript{"AimNotANumber", "0 aim up 1\n", "run.txt:1: aim needs two numbers"},
         BadScript{"PressNoName", "0 press\n", "run.txt:1: press needs a name"},

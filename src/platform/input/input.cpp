@@ -28,17 +28,17 @@ void Input::ReleaseKey(const std::string& key) {
 }
 
 bool Input::GetButton(const std::string& button) const {
-  if (button == "Fire1") return mouse_held_ || GetKey("Left Ctrl");
+  if (button == "Fire1") return mouse_held_ || GetKey("Left Ctrl") || GetKey("Fire1");
   return GetKey(button);
 }
 
 bool Input::GetButtonDown(const std::string& button) const {
-  if (button == "Fire1") return mouse_down_ || GetKeyDown("Left Ctrl");
+  if (button == "Fire1") return mouse_down_ || GetKeyDown("Left Ctrl") || GetKeyDown("Fire1");
   return GetKeyDown(button);
 }
 
 bool Input::GetButtonUp(const std::string& button) const {
-  if (button == "Fire1") return mouse_up_ || GetKeyUp("Left Ctrl");
+  if (button == "Fire1") return mouse_up_ || GetKeyUp("Left Ctrl") || GetKeyUp("Fire1");
   return GetKeyUp(button);
 }
 

@@ -31,7 +31,10 @@ class Input {
   bool GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
   bool GetKey(const std::string& key) const { return held_.count(key) > 0; }
   bool GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
-  /// The virtual button "Fire1": the left mouse button or left Ctrl.
+  /// Every key that went down in this frame.
+  const std::unordered_set<std::string>& keys_down() const { return down_; }
+  /// The virtual button "Fire1": the left mouse button, left Ctrl, or the key "Fire1" a replayed
+  /// script holds.
   bool GetButton(const std::string& button) const;
   /// The virtual button went down / up in this frame.
   bool GetButtonDown(const std::string& button) const;

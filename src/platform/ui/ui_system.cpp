@@ -143,6 +143,8 @@ void UiSystem::Release(World& world, int pointer, Vec2 at, bool click) {
   } else if (auto* b = dynamic_cast<Button*>(owner)) {
     b->set_pressed(false);
     if (click && Pick(world, at) == b) {
+      const std::string& name = b->game_object().name();
+      pointer_clicks_.push_back({name, world.FindByName(name) == &b->game_object(), at});
       b->Click();
       layout_valid_ = false;  // the click may have changed the UI
     }
@@ -151,6 +153,7 @@ void UiSystem::Release(World& world, int pointer, Vec2 at, bool click) {
 
 void UiSystem::FrameUpdate(World& world, float dt) {
   const Input& input = world.input();
+  pointer_clicks_.clear();
   Relayout(world);
 
   for (const Touch& t : input.touches) {

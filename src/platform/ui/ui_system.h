@@ -10,6 +10,7 @@
 // press that went down on it is let go over it; a stick follows the press until it is let go.
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -48,6 +49,15 @@ class UiSystem : public System {
   /// game does not aim at where the mouse clicks a button.
   bool mouse_captured() const;
 
+  /// Buttons a pointer (the mouse, a finger) clicked in the last frame, in order: a session
+  /// recorder writes them as presses by name.
+  struct PointerClick {
+    std::string name;   // the button's object name
+    bool by_name;       // that name finds this button (no earlier object has it)
+    Vec2 screen{0, 0};  // where the pointer let go, pixels with the origin bottom-left
+  };
+  const std::vector<PointerClick>& pointer_clicks() const { return pointer_clicks_; }
+
  private:
   struct Press {
     Handle<Component> owner;
@@ -68,7 +78,8 @@ class UiSystem : public System {
   std::vector<Canvas*> canvases_;  // entry order
   std::vector<Joystick*> sticks_;
   std::map<int, Press> presses_;  // pointer id -> what it went down on
-  std::vector<UiNode> nodes_;     // the input screen's layout, drawing order
+  std::vector<PointerClick> pointer_clicks_;
+  std::vector<UiNode> nodes_;  // the input screen's layout, drawing order
   std::vector<StickPlace> places_;
   bool layout_valid_ = false;
 };
