@@ -86,7 +86,7 @@ TEST_F(RoomTest, FiveEnemiesSwitchOnExactlySlotsZeroToFourAndClearWhenTheyDie) {
   EXPECT_FALSE(zone_->active_self()) << "a room with an exit does not show the zone";
 }
 
-TEST_F(RoomTest, DestructionOfAnyKindEmptiesASlot) {
+TEST(RoomOnItsOwn, DestructionOfAnyKindEmptiesASlot) {
   for (const char* how : {"killed", "lava", "left behind", "destroyed"}) {
     LevelArena fresh;
     GameObject* room = fresh.Area("Room", {20, 0}, {6, 6});
@@ -121,7 +121,7 @@ TEST_F(RoomTest, DestructionOfAnyKindEmptiesASlot) {
   }
 }
 
-TEST_F(RoomTest, AnEmptyRoomIsClearedAtItsFirstFrameTick) {
+TEST(RoomOnItsOwn, AnEmptyRoomIsClearedAtItsFirstFrameTick) {
   for (bool last : {false, true}) {
     LevelArena fresh;
     GameObject* room = fresh.Area("Room", {20, 0}, {6, 6});
