@@ -73,6 +73,7 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<GameManagers>("LoadPlayer", &GameManagers::LoadPlayer);
   r.Register<MainMenu>("MainMenu");
   r.Operation<MainMenu>("PlayGame", &MainMenu::PlayGame);
+  r.Operation<MainMenu>("PlayArena", &MainMenu::PlayArena);
   r.Operation<MainMenu>("QuitGame", &MainMenu::QuitGame);
   r.Register<PauseMenu>("PauseMenu");
   r.Operation<PauseMenu>("Resume", &PauseMenu::Resume);
@@ -184,6 +185,7 @@ void RegisterLevelTypes(TypeRegistry& r) {
   r.Register<BossBodyHealth>("BossBodyHealth");
   r.Register<BossShooting>("BossShooting");
   r.Register<TembakDanTusukanBoss>("TembakDanTusukanBoss");
+  r.Register<DestroyAfter>("DestroyAfter");
   r.Register<LevelLoader>("LevelLoader");
   r.Operation<LevelLoader>("LoadNextLevel", &LevelLoader::LoadNextLevel);
   r.Register<ZoneChangeScene>("ZoneChangeScene");

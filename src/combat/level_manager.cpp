@@ -25,6 +25,7 @@ void LevelManager::Fields(FieldList& f) {
   f.Add("swp1", swp1);
   f.Add("swp2", swp2);
   f.Add("swp3", swp3);
+  f.Add("startScene", startScene, Range{-1, 1000});
 }
 
 void LevelManager::OnCreate() {
@@ -36,6 +37,7 @@ void LevelManager::OnCreate() {
   wp = live->wp;
   skill = live->skill;
   stackWeapon = live->stackWeapon;
+  startScene = live->startScene;
   taken_over_ = true;
   world().Destroy(&live->game_object());
   lvlmanager = this;
@@ -60,6 +62,7 @@ void LevelManager::OnStart() {
     return;
   }
   lvlmanager = this;
+  startScene = world().scene_index();
   ShowPoint();
   world().KeepOnLoad(&game_object());
   stackWeapon = 1;

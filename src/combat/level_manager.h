@@ -26,6 +26,8 @@ class LevelManager : public Behaviour {
   Handle<Image> imgWp;
   Handle<Image> imgSkill;
   Handle<StackWeaponBar> swp1, swp2, swp3;
+  /// The scene the run began in (set when it is claimed, carried from level to level).
+  int startScene = -1;
   /// The live run state; empty until the first run state's start step.
   static Handle<LevelManager> lvlmanager;
 

@@ -88,4 +88,8 @@ void TembakDanTusukanBoss::OnTriggerEnter(Collider& other) {
     world().Destroy(world().Spawn(*effect, game_object().transform().position(), kIdentityRotation), 0.5f);
 }
 
+void DestroyAfter::Fields(FieldList& f) { f.Add("lifetime", lifetime, kSecondsRange); }
+
+void DestroyAfter::OnStart() { world().Destroy(&game_object(), lifetime); }
+
 }  // namespace emberfall

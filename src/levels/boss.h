@@ -64,4 +64,13 @@ class TembakDanTusukanBoss : public Behaviour {
   void OnTriggerEnter(Collider& other) override;
 };
 
+/// Removes its object `lifetime` seconds after its start step (the boss's bullets fly that long).
+class DestroyAfter : public Behaviour {
+ public:
+  float lifetime = 1;
+
+  void Fields(FieldList& f) override;
+  void OnStart() override;
+};
+
 }  // namespace emberfall

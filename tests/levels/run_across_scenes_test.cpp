@@ -19,8 +19,8 @@ namespace emberfall::test {
 namespace {
 
 // Two play scenes with a run state and a player each.
-constexpr int kFirstScene = 1;
-constexpr int kSecondScene = 2;
+constexpr int kFirstScene = 4;   // the open arena
+constexpr int kSecondScene = 5;  // the combat scene
 
 /// One frame in which the UI button of that object name is pressed.
 void Press(GameWorld& game, const std::string& button) {
