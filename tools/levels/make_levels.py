@@ -83,9 +83,12 @@ class Level:
         self.x += length + 1  # one for the wall of the next piece
         return cx
 
-    def hall(self, w, h, label="Start Hall"):
+    def hall(self, w, h, label="Start Hall", props=None):
         cx = self.x + w / 2.0
         self.box(label, cx, w, h, west_gap=False)
+        for p in props or []:
+            p["position"] = [cx + p["position"][0], p["position"][1]]
+            self.objects.append(p)
         self.objects.append(sprite(self.name(label + " Floor"), cx, 0, "floor_tile", (w, h), self.floor_color))
         self.x += w + 1
         return cx
@@ -193,16 +196,28 @@ class Level:
         return {"objects": objects}
 
 
-def ranged(x, y):
-    return ("EnemyRanged", x, y)
+# Level enemies are sturdier than the arena's: a room is a fight, not a volley.
+PICKUP_TYPES = {"HealthPickup": "health", "WeaponPickupBlue": "WeaponPickUp", "WeaponPickupPink": "WeaponPickUp",
+                "WeaponPickupFlame": "WeaponPickUp", "SkillPickupDash": "TakeSkillDash",
+                "SkillPickupKebal": "TakeSkillDash"}
 
 
-def drill(x, y):
-    return ("EnemyDrill", x, y)
+def pickup(template, x, y):
+    """A pickup placed by hand: it stays however far the player goes."""
+    return {"template": template, "position": [x, y],
+            "set": {".": {PICKUP_TYPES[template]: {"goneRange": 10000}}}}
 
 
-def crawler(x, y):
-    return ("EnemyCrawler", x, y)
+def ranged(x, y, health=160):
+    return ("EnemyRanged", x, y, {"Enemy": {"Enemy": {"maxHealth": health}}})
+
+
+def drill(x, y, health=200):
+    return ("EnemyDrill", x, y, {"Enemy2": {"Enemy2": {"maxHealth": health}}})
+
+
+def crawler(x, y, health=120):
+    return ("EnemyCrawler", x, y, {".": {"EnemyPatchfinder": {"maxHealth": health}}})
 
 
 def key_setup(level, keys, doors_x):
@@ -240,33 +255,48 @@ def lava(x, y):
 
 def level1():
     L = Level(1, 2, "#C8C0B0")
-    L.hall(12, 12)
+    L.hall(12, 12, props=[pickup("SkillPickupDash", 2, 3), pickup("WeaponPickupBlue", 2, -3)])
     L.corridor()
-    r1 = L.room("Room 1", 24, 16, [ranged(6, 5), ranged(6, -5), ranged(9, 0)])
+    r1 = L.room("Room 1", 24, 16, [ranged(6, 5), ranged(6, -5), ranged(9, 0), drill(3, 0)],
+                props=[pickup("WeaponPickupBlue", -8, 5), pickup("HealthPickup", -8, -5)])
     L.corridor()
-    r2 = L.room("Room 2", 26, 18, [drill(8, 6), drill(8, -6), ranged(10, 3), ranged(10, -3)])
+    r2 = L.room("Room 2", 26, 18, [drill(8, 6), drill(8, -6), ranged(10, 3), ranged(10, -3), ranged(4, 6),
+                                    drill(4, -6)],
+                props=[pickup("WeaponPickupBlue", -9, 6), pickup("WeaponPickupBlue", -9, -6),
+                       pickup("HealthPickup", 0, 0)])
     L.corridor()
-    r3 = L.room("Room 3", 26, 18, [ranged(7, 6), ranged(7, -6), drill(10, 0), drill(4, 6), drill(4, -6)])
+    r3 = L.room("Room 3", 28, 18, [ranged(7, 6), ranged(7, -6), drill(10, 0), drill(4, 6), drill(4, -6),
+                                    ranged(11, 5), ranged(11, -5)],
+                props=[pickup("HealthPickup", -10, 6), pickup("HealthPickup", -10, -6),
+                       pickup("WeaponPickupBlue", 0, 0)])
     c = L.corridor(10)
-    key_setup(L, [(r1 + 9, 6, r1), (r2 + 10, -7, r2), (r3 + 10, 7, r3)], [c - 3, c, c + 3])
-    L.room("Room 4", 28, 20, [ranged(6, 6), ranged(6, -6), ranged(10, 0), drill(11, 7), drill(11, -7),
-                               drill(3, 0)], last=True)
-    return L.scene((-0.5 + 6, 0))
+    key_setup(L, [(r1 + 9, 6, r1), (r2 + 10, -7, r2), (r3 + 11, 7, r3)], [c - 3, c, c + 3])
+    L.room("Room 4", 30, 20, [ranged(6, 6), ranged(6, -6), ranged(10, 0), drill(11, 7), drill(11, -7),
+                               drill(3, 0), ranged(13, 4), ranged(13, -4)], last=True,
+           props=[pickup("HealthPickup", -11, 7), pickup("HealthPickup", -11, -7)])
+    return L.scene((6, 0))
 
 
 def level2():
     L = Level(2, 3, "#B8A898")
-    L.hall(12, 12)
+    L.hall(12, 12, props=[pickup("WeaponPickupPink", 2, 3), pickup("SkillPickupKebal", 2, -3)])
     L.corridor()
-    L.room("Room 1", 26, 18, [crawler(8, 5), crawler(8, -5), ranged(10, 0)],
-           props=[obstacle(-2, 3), obstacle(-2, -3), lava(4, 0)])
+    L.room("Room 1", 26, 18, [crawler(8, 5), crawler(8, -5), ranged(10, 0), drill(4, 6)],
+           props=[obstacle(-2, 3), obstacle(-2, -3), lava(4, 5), pickup("HealthPickup", -8, -5)])
     L.corridor()
-    L.room("Room 2", 30, 20, [crawler(9, 7), crawler(9, -7), crawler(12, 0), ranged(5, 6), ranged(5, -6)],
-           props=[obstacle(0, 0, 2, 6), lava(-6, 5), lava(-6, -5), lava(7, 0)])
+    L.room("Room 2", 30, 20, [crawler(12, -4), ranged(5, 6), ranged(5, -6), drill(12, 5), drill(9, -7)],
+           props=[obstacle(0, 0, 2, 6), lava(-6, 5), lava(-6, -5), lava(7, -6), pickup("HealthPickup", -10, 0),
+                  pickup("WeaponPickupPink", 4, 0)])
     L.corridor()
-    L.room("Room 3", 30, 20, [crawler(6, 6), crawler(6, -6), crawler(10, 3), crawler(10, -3),
-                               drill(12, 7), drill(12, -7)],
-           props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 0), lava(-10, 6), lava(-10, -6)],
+    L.room("Room 3", 28, 20, [crawler(6, 6), drill(10, 3), drill(10, -3), ranged(12, 7), ranged(12, -7),
+                               crawler(3, -6)],
+           props=[obstacle(-5, 2, 2, 2), obstacle(-5, -2, 2, 2), obstacle(5, 7, 4, 2), obstacle(5, -7, 4, 2),
+                  lava(0, 6), lava(0, -6), pickup("HealthPickup", -10, 0), pickup("WeaponPickupPink", 10, 0)])
+    L.corridor()
+    L.room("Room 4", 30, 20, [crawler(6, 6), crawler(10, -3), ranged(10, 4), ranged(6, -7),
+                               drill(12, 7), drill(12, -7), ranged(13, 0), crawler(4, 0)],
+           props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 6), lava(-10, 6), lava(-10, -6),
+                  pickup("HealthPickup", -10, 0), pickup("HealthPickup", 8, -8)],
            last=True)
     return L.scene((6, 0))
 
@@ -321,12 +351,15 @@ def boss_object(L, x, y):
 
 def level3():
     L = Level(3, ARENA_SCENE, "#A89898")
-    L.hall(12, 12)
+    L.hall(12, 12, props=[pickup("WeaponPickupBlue", 2, 3), pickup("SkillPickupDash", 2, -3)])
     L.corridor()
-    L.room("Room 1", 24, 16, [ranged(6, 5), ranged(6, -5), drill(9, 0), crawler(3, 0)])
+    L.room("Room 1", 24, 16, [ranged(6, 5), ranged(6, -5), drill(9, 0), crawler(3, 0), ranged(9, 5)],
+           props=[pickup("HealthPickup", -8, 5), pickup("WeaponPickupBlue", -8, -5)])
     L.corridor()
     L.room("Room 2", 28, 18, [drill(7, 6), drill(7, -6), ranged(10, 3), ranged(10, -3), crawler(4, 5),
-                               crawler(4, -5)], props=[obstacle(-3, 0, 2, 4)])
+                               crawler(4, -5)],
+           props=[obstacle(-3, 3, 2, 2), obstacle(-3, -3, 2, 2), pickup("HealthPickup", -10, 6),
+                  pickup("HealthPickup", -10, -6), pickup("WeaponPickupBlue", -10, 0)])
     L.corridor()
     w = 34
     cx = L.x + w / 2.0
@@ -334,7 +367,10 @@ def level3():
     first = [ranged(4, 8), ranged(4, -8), ranged(8, 5), ranged(8, -5), drill(12, 8), drill(12, -8),
              crawler(10, 0), crawler(14, 3), crawler(14, -3), drill(6, 0)]
     second = [ranged(-4, 8), ranged(-4, -8), drill(12, 6), drill(12, -6), crawler(2, 6), crawler(2, -6)]
-    L.room("Boss Room", w, 22, first + second, last=True, boss=boss)
+    L.room("Boss Room", w, 22, first + second, last=True, boss=boss,
+           props=[pickup("HealthPickup", -14, 8), pickup("HealthPickup", -14, -8), pickup("HealthPickup", 0, 9),
+                  pickup("HealthPickup", 0, -9), pickup("WeaponPickupBlue", -14, 0), pickup("WeaponPickupBlue", -8, 4),
+                  pickup("WeaponPickupBlue", -8, -4)])
     return L.scene((6, 0))
 
 
