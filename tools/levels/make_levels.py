@@ -236,7 +236,10 @@ def key_setup(level, keys, doors_x):
                 {"type": "SpriteRenderer", "sprite": "particle_soft", "sortingLayer": 1, "sortingOrder": 1,
                  "color": "#FFC83A90", "size": [3, 3]}]}]})
         dname = level.name("Door %d" % (i + 1))
-        level.geometry.append(wall(dname, doors_x[i], 0, 1, DOOR_GAP, "#FFFFFF", sprite="door"))
+        # The door sprite lies across the corridor: turned a quarter, it spans the doorway.
+        door = wall(dname, doors_x[i], 0, DOOR_GAP, 1, "#FFFFFF", sprite="door")
+        door["rotation"] = 90
+        level.geometry.append(door)
         manager["key"].append({"ref": kname})
         manager["pintu"].append({"ref": "Walls/" + dname})
     level.objects.append({"name": level.name("Key Manager"), "components": [manager]})
