@@ -37,6 +37,8 @@ constexpr const char* kContinueButton = "BtnContinue";
 constexpr float kRoamRadius = 45;  // corners of the round it walks when nothing else calls
 constexpr float kRoamReached = 4;
 constexpr int kFramesWithoutProgress = 120;  // then a goal counts as out of reach
+constexpr int kFramesStalled = 60;           // on a level's way: then it steps sideways
+constexpr int kSidestepFrames = 30;
 
 /// The nearest active object with one of `tags`, within `range`, not among `skip`; nullptr if none.
 template <size_t N>
@@ -117,7 +119,9 @@ void Bot::Drive(World& world, Input& input) {
   const Vec2 corner = home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
   if (!pickup && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;
   Vec2 level_goal{0, 0};
+  wall_pull_ = {0, 0};
   const bool in_level = LevelGoal(world, input, me, &level_goal);
+  move += wall_pull_;
   if (in_level) pickup = nullptr;  // the level's own way comes first
   const Vec2 goal = in_level ? level_goal : pickup ? ToVec2(pickup->transform().position()) : corner;
   const float goal_distance = glm::length(goal - me);
@@ -137,6 +141,17 @@ void Bot::Drive(World& world, Input& input) {
   if (in_level) {
     // The level's way: along the path grid, held back only by enemies very close.
     if (goal_distance > 0.3f) way = Follow(world, me, goal);
+    // Caught on a corner (no nearer for a second): step sideways for half a second, each time
+    // to the other side.
+    if (glm::length(goal - level_goal_) > 1) {
+      level_goal_ = goal, level_best_ = goal_distance, level_stall_ = 0;
+    } else if (goal_distance < level_best_ - 0.3f) {
+      level_best_ = goal_distance, level_stall_ = 0;
+    } else if (goal_distance > 0.3f && ++level_stall_ > kFramesStalled) {
+      level_stall_ = 0, level_best_ = goal_distance;
+      sidestep_ = kSidestepFrames, sidestep_side_ = -sidestep_side_;
+    }
+    if (sidestep_ > 0) --sidestep_, way = Vec2(-way.y, way.x) * sidestep_side_ + way * 0.3f;
     move = move * 0.5f + way;
   } else if (glm::length(move) < 0.5f && goal_distance > 1e-3f) {
     move += (goal - me) / goal_distance;
@@ -145,7 +160,9 @@ void Bot::Drive(World& world, Input& input) {
     const Vec2 away = me - ToVec2(lava->transform().position());
     const float d = glm::length(away);
     if (d <= 0 || d >= kLavaRadius) continue;
-    Vec2 push = away / d * 2.0f;
+    // In a level the fights happen beside the pools: it keeps out of them harder than it keeps away from
+    // enemies.
+    Vec2 push = away / d * (in_level ? 4.0f : 2.0f);
     // On a level's way it steps around a pool rather than back from it.
     if (const float back = glm::dot(push, way); back < 0) push -= back * way;
     move += push;
@@ -176,6 +193,7 @@ namespace {
 
 constexpr int kRepathFrames = 20;
 constexpr float kFightReach = 9;  // it closes in on released enemies to this distance
+constexpr float kWallMargin = 4;  // closer to a room's wall than this, it is pulled inward
 
 /// Every behaviour of type T in the scene, in the scene's order (inactive objects too).
 template <class T>
@@ -213,6 +231,24 @@ bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
   if (GameObject* e = Nearest(world, me, kEnemyTags, 1e9f, &d)) {
     const Vec2 at = ToVec2(e->transform().position());
     *goal = d > kFightReach ? at : me;
+    // Near the walls of the room it fights in, it is pulled back toward the middle: a corner is
+    // where enemies pin a player.
+    auto pull = [&](GameObject& room) {
+      const auto* box = room.Get<BoxCollider>();
+      if (!box) return;
+      const Vec2 c = ToVec2(room.transform().position());
+      const Vec2 half = box->size() / 2.0f + 1.5f;
+      const Vec2 off = me - c;
+      if (std::abs(off.x) > half.x || std::abs(off.y) > half.y) return;
+      auto axis = [](float o, float h) {
+        const float edge = h - std::abs(o);
+        return edge < kWallMargin ? (o > 0 ? -1.0f : 1.0f) * (kWallMargin - edge) / kWallMargin * 2.0f : 0.0f;
+      };
+      wall_pull_ += Vec2(axis(off.x, half.x), axis(off.y, half.y));
+    };
+    wall_pull_ = {0, 0};
+    for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world)) pull(room->game_object());
+    for (RoomBossScript* room : AllOf<RoomBossScript>(world)) pull(room->game_object());
     return true;
   }
   // A pickup close by (out of the rooms still shut).

@@ -60,7 +60,13 @@ class Bot {
   bool space_down_ = false;  // Space pressed last frame: released in this one
   std::vector<Vec2> path_;   // waypoints toward path_goal_
   Vec2 path_goal_{1e9f, 1e9f};
-  int path_age_ = 0;  // frames since the path was asked for
+  int path_age_ = 0;             // frames since the path was asked for
+  Vec2 level_goal_{1e9f, 1e9f};  // the level goal it measures its progress to
+  float level_best_ = 0;         // the nearest it has been to it
+  int level_stall_ = 0;          // frames without getting nearer
+  int sidestep_ = 0;             // frames of sidestep left
+  float sidestep_side_ = 1;
+  Vec2 wall_pull_{0, 0};  // this frame's pull away from the walls of the room it fights in
 };
 
 }  // namespace emberfall

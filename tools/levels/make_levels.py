@@ -282,22 +282,22 @@ def level1():
 
 def level2():
     L = Level(2, 3, "#B8A898")
-    L.hall(12, 12, props=[pickup("WeaponPickupPink", 2, 3), pickup("SkillPickupKebal", 2, -3)])
+    L.hall(12, 12, props=[pickup("WeaponPickupBlue", 2, 3), pickup("SkillPickupKebal", 2, -3)])
     L.corridor()
     L.room("Room 1", 26, 18, [crawler(8, 5), crawler(8, -5), ranged(10, 0), drill(4, 6)],
            props=[obstacle(-2, 3), obstacle(-2, -3), lava(4, 5), pickup("HealthPickup", -8, -5)])
     L.corridor()
-    L.room("Room 2", 30, 20, [crawler(12, -4), ranged(5, 6), ranged(5, -6), drill(12, 5), drill(9, -7)],
-           props=[obstacle(0, 0, 2, 6), lava(-6, 5), lava(-6, -5), lava(7, -6), pickup("HealthPickup", -10, 0),
+    L.room("Room 2", 30, 20, [crawler(12, -4), ranged(5, 6), ranged(5, -6), drill(12, 5), crawler(9, -7)],
+           props=[obstacle(0, 7, 2, 2), obstacle(0, -7, 2, 2), lava(-6, 5), lava(-6, -5), lava(7, -6), pickup("HealthPickup", -10, 0),
                   pickup("WeaponPickupPink", 4, 0)])
     L.corridor()
-    L.room("Room 3", 28, 20, [crawler(6, 6), drill(10, 3), drill(10, -3), ranged(12, 7), ranged(12, -7),
+    L.room("Room 3", 28, 20, [crawler(6, 6), drill(10, 3), crawler(10, -3), ranged(12, 7), ranged(12, -7),
                                crawler(3, -6)],
            props=[obstacle(-5, 2, 2, 2), obstacle(-5, -2, 2, 2), obstacle(5, 7, 4, 2), obstacle(5, -7, 4, 2),
                   lava(0, 6), lava(0, -6), pickup("HealthPickup", -10, 0), pickup("WeaponPickupPink", 10, 0)])
     L.corridor()
     L.room("Room 4", 30, 20, [crawler(6, 6), crawler(10, -3), ranged(10, 4), ranged(6, -7),
-                               drill(12, 7), drill(12, -7), ranged(13, 0), crawler(4, 0)],
+                               drill(12, 7), crawler(12, -7), ranged(13, 0), crawler(4, 0)],
            props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 6), lava(-10, 6), lava(-10, -6),
                   pickup("HealthPickup", -10, 0), pickup("HealthPickup", 8, -8)],
            last=True)
