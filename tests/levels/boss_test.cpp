@@ -22,14 +22,14 @@ uint64_t SeedWhoseFirstRollIs(bool critical) {
 
 struct Boss {
   LevelArena a;
-  GameObject* boss = nullptr;
-  std::array<GameObject*, 3> parts{};
+  Handle<GameObject> boss;
+  std::array<Handle<GameObject>, 3> parts{};
   explicit Boss(Vec2 at = {30, 0}) {
     boss = a.world->CreateObject("Boss");
     boss->transform().set_position({at.x, at.y, 0});
     auto* h = boss->Add<BossHealth>();
     for (int i = 0; i < 3; ++i) {
-      parts[i] = a.world->CreateObject("Part " + std::to_string(i), boss);
+      parts[i] = a.world->CreateObject("Part " + std::to_string(i), boss.get());
       parts[i]->set_tag("Boss");
       parts[i]->transform().set_position({at.x + i * 2.f, at.y, 0});
       auto* b = parts[i]->Add<BossBodyHealth>();

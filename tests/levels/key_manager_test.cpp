@@ -17,7 +17,7 @@ constexpr Color kDoorGreen{0, 1, 0.1219079f, 1};
 
 struct Doors {
   LevelArena a;
-  std::array<GameObject*, 3> keys{}, doors{};
+  std::array<Handle<GameObject>, 3> keys{}, doors{};
   GameObject* center = nullptr;
   Doors() {
     center = a.Sprite("Center", {-40, 30});
@@ -70,10 +70,11 @@ TEST(KeyTest, TwoKeysLeaveTwoDoorsGreenAndTheThirdUnchanged) {
   d.Take(2);
   d.Take(0);
   d.a.Frames(1);
-  EXPECT_EQ(LevelArena::ColorOf(d.doors[0]), kDoorGreen);
-  EXPECT_EQ(LevelArena::ColorOf(d.doors[2]), kDoorGreen);
-  EXPECT_EQ(LevelArena::ColorOf(d.doors[1]), (Color{1, 1, 1, 1}));
-  for (GameObject* door : d.doors) EXPECT_FALSE(LevelArena::Gone(door)) << "all stay until the third key";
+  EXPECT_EQ(LevelArena::ColorOf(d.doors[0].get()), kDoorGreen);
+  EXPECT_EQ(LevelArena::ColorOf(d.doors[2].get()), kDoorGreen);
+  EXPECT_EQ(LevelArena::ColorOf(d.doors[1].get()), (Color{1, 1, 1, 1}));
+  for (const Handle<GameObject>& door : d.doors)
+    EXPECT_FALSE(LevelArena::Gone(door)) << "all stay until the third key";
 }
 
 TEST(KeyTest, AllDoorsVanishAfterTheThirdKeyInAnyOrder) {
@@ -81,11 +82,12 @@ TEST(KeyTest, AllDoorsVanishAfterTheThirdKeyInAnyOrder) {
   do {
     Doors d;
     for (int k : order) {
-      for (GameObject* door : d.doors) EXPECT_FALSE(LevelArena::Gone(door));
+      for (const Handle<GameObject>& door : d.doors) EXPECT_FALSE(LevelArena::Gone(door));
       d.Take(k);
     }
     d.a.Frames(1);
-    for (GameObject* door : d.doors) EXPECT_TRUE(LevelArena::Gone(door)) << order[0] << order[1] << order[2];
+    for (const Handle<GameObject>& door : d.doors)
+      EXPECT_TRUE(LevelArena::Gone(door)) << order[0] << order[1] << order[2];
   } while (std::next_permutation(order.begin(), order.end()));
 }
 

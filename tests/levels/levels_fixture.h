@@ -52,7 +52,11 @@ class LevelArena : public ArenaWorld {
   /// The spawn/hit effect template used by the fixtures (it has a particle emitter).
   GameObject* Effect() { return Template("HitEffect"); }
 
-  static bool Gone(GameObject* o) { return !o || o->destroy_requested(); }
+  /// True once the object is destroyed or about to be (through a handle: it may be freed).
+  static bool Gone(const Handle<GameObject>& h) {
+    GameObject* o = h.get();
+    return !o || o->destroy_requested();
+  }
   static Color ColorOf(GameObject* o) { return o->Get<SpriteRenderer>()->color; }
 
   std::string effect_name = "Hit Effect";
