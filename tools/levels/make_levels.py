@@ -252,6 +252,22 @@ def obstacle(x, y, w=2, h=2):
                             "sortingOrder": 1, "size": [w, h]}]}
 
 
+def patrol_lava(level, label, x, y, reach_x, reach_y):
+    """A lava pool that patrols a box around (x, y) (absolute), walking to random spots in it."""
+    name = level.name(label)
+    spot = level.name(label + " Spot")
+    level.objects.append({"name": spot, "position": [x, y]})
+    level.objects.append({
+        "name": name, "tag": "Lava", "layer": 14, "position": [x, y],
+        "components": [
+            {"type": "Body", "bodyType": "kinematic"},
+            {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2.4]},
+            {"type": "Lava", "hitEffect": {"template": "HitEffect"}, "lavaDamage": 1},
+            {"type": "SpriteRenderer", "sprite": "lava", "sortingLayer": 1, "sortingOrder": 0, "size": [2.6, 2.6]},
+            {"type": "EnemyPatrol", "speed": 1.6, "startWaitTime": 1.5, "moveSpot": {"ref": spot},
+             "minX": reach_x, "maxX": reach_x, "minY": reach_y, "maxY": reach_y}]})
+
+
 def lava(x, y):
     return {"template": "LavaPool", "position": [x, y]}
 
@@ -287,6 +303,7 @@ def level2():
     L.room("Room 1", 26, 18, [crawler(8, 5), crawler(8, -5), ranged(10, 0), drill(4, 6)],
            props=[obstacle(-2, 3), obstacle(-2, -3), lava(4, 5), pickup("HealthPickup", -8, -5)])
     L.corridor()
+    patrol_lava(L, "Room 2 Patrol", L.x + 15 + 9, 0, 2, 7)
     L.room("Room 2", 30, 20, [crawler(12, -4), ranged(5, 6), ranged(5, -6), drill(12, 5), crawler(9, -7)],
            props=[obstacle(0, 7, 2, 2), obstacle(0, -7, 2, 2), lava(-6, 5), lava(-6, -5), lava(7, -6), pickup("HealthPickup", -10, 0),
                   pickup("WeaponPickupPink", 4, 0)])
@@ -295,7 +312,12 @@ def level2():
                                crawler(3, -6)],
            props=[obstacle(-5, 2, 2, 2), obstacle(-5, -2, 2, 2), obstacle(5, 7, 4, 2), obstacle(5, -7, 4, 2),
                   lava(0, 6), lava(0, -6), pickup("HealthPickup", -10, 0), pickup("WeaponPickupPink", 10, 0)])
+    r3 = L.x - 29 + 14  # the centre of room 3
+    patrol_lava(L, "Room 3 Patrol", r3 + 8, 0, 3, 6)
     L.corridor()
+    r4 = L.x + 15
+    patrol_lava(L, "Room 4 Patrol North", r4 + 4, 6, 5, 2)
+    patrol_lava(L, "Room 4 Patrol South", r4 + 4, -6, 5, 2)
     L.room("Room 4", 30, 20, [crawler(6, 6), crawler(10, -3), ranged(10, 4), ranged(6, -7),
                                drill(12, 7), crawler(12, -7), ranged(13, 0), crawler(4, 0)],
            props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 6), lava(-10, 6), lava(-10, -6),
