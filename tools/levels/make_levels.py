@@ -284,6 +284,10 @@ def level1():
                 props=[pickup("WeaponPickupBlue", -9, 6), pickup("WeaponPickupBlue", -9, -6),
                        pickup("HealthPickup", 0, 0)])
     L.corridor()
+    L.room("Guard Room", 26, 20, [drill(6, 7), drill(6, -7), ranged(9, 4), ranged(9, -4), ranged(12, 0),
+                                   drill(3, 0), ranged(4, 7)],
+           props=[obstacle(-2, 4), obstacle(-2, -4), pickup("HealthPickup", -9, 0), pickup("WeaponPickupBlue", 0, 7)])
+    L.corridor()
     r3 = L.room("Room 3", 28, 18, [ranged(7, 6), ranged(7, -6), drill(10, 0), drill(4, 6), drill(4, -6),
                                     ranged(11, 5), ranged(11, -5)],
                 props=[pickup("HealthPickup", -10, 6), pickup("HealthPickup", -10, -6),
@@ -385,6 +389,11 @@ def level3():
                                crawler(4, -5)],
            props=[obstacle(-3, 3, 2, 2), obstacle(-3, -3, 2, 2), pickup("HealthPickup", -10, 6),
                   pickup("HealthPickup", -10, -6), pickup("WeaponPickupBlue", -10, 0)])
+    L.corridor()
+    L.room("Room 3", 28, 20, [ranged(6, 7), ranged(6, -7), drill(10, 4), drill(10, -4), crawler(12, 0),
+                               ranged(3, 0), crawler(4, 6)],
+           props=[obstacle(0, 4), obstacle(0, -4), lava(8, 0), pickup("HealthPickup", -10, 7),
+                  pickup("HealthPickup", -10, -7), pickup("WeaponPickupBlue", -10, 0)])
     L.corridor()
     w = 34
     cx = L.x + w / 2.0
