@@ -57,7 +57,7 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = scene_file.empty() ? world->LoadSceneNow(1)
+    ok = scene_file.empty() ? world->LoadSceneNow(4)
                             : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }

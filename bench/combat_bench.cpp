@@ -36,7 +36,7 @@ FrameCosts PlayFiring(double seconds, bool draw) {
   DataLoader loader(GameDataPath());
   world.set_data(&loader);
   InstallSystems(world, WorldSetup{true});
-  if (!world.LoadSceneNow(2)) return {};
+  if (!world.LoadSceneNow(5)) return {};
   world.Frame(1 / 60.f);
   GameObject* player = world.FindWithTag("Player");
   auto* controller = player->Get<shooting>();

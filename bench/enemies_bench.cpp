@@ -39,7 +39,7 @@ struct Arena {
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
     GameRandom().Seed(1);
-    if (!world->LoadSceneNow(2)) return;
+    if (!world->LoadSceneNow(5)) return;
     for (const char* tag : {"Enemy", "Enemy2"})
       for (GameObject* e : std::vector<GameObject*>(world->FindAllWithTag(tag))) world->Destroy(e->parent());
     world->Frame(1 / 60.f);

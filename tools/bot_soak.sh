@@ -23,7 +23,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 
-scene=(--scene 1)
+scene=(--scene 4)
 [[ $# -eq 2 ]] && scene=(--scene-file "$2")
 shots=()
 for ((m = 1; m <= minutes; ++m)); do shots+=(--screenshot "$out/minute-$m.png@$((m * 60))"); done

@@ -9,9 +9,14 @@
 #include "combat/level_manager.h"
 #include "combat/player.h"
 #include "combat/shooting.h"
+#include "levels/key_manager.h"
+#include "levels/level_loader.h"
+#include "levels/room_boss_script.h"
+#include "levels/turn_on_enemy.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/nav/path_grid.h"
 #include "platform/physics/collider.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
@@ -32,6 +37,8 @@ constexpr const char* kContinueButton = "BtnContinue";
 constexpr float kRoamRadius = 45;  // corners of the round it walks when nothing else calls
 constexpr float kRoamReached = 4;
 constexpr int kFramesWithoutProgress = 120;  // then a goal counts as out of reach
+constexpr int kFramesStalled = 60;           // on a level's way: then it steps sideways
+constexpr int kSidestepFrames = 30;
 
 /// The nearest active object with one of `tags`, within `range`, not among `skip`; nullptr if none.
 template <size_t N>
@@ -111,25 +118,54 @@ void Bot::Drive(World& world, Input& input) {
   const float turn = roam_corner_ * 1.5707964f;
   const Vec2 corner = home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
   if (!pickup && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;
-  const Vec2 goal = pickup ? ToVec2(pickup->transform().position()) : corner;
+  Vec2 level_goal{0, 0};
+  wall_pull_ = {0, 0};
+  const bool in_level = LevelGoal(world, input, me, &level_goal);
+  move += wall_pull_;
+  if (in_level) pickup = nullptr;  // the level's own way comes first
+  const Vec2 goal = in_level ? level_goal : pickup ? ToVec2(pickup->transform().position()) : corner;
   const float goal_distance = glm::length(goal - me);
-  const int goal_id = pickup ? static_cast<int>(pickup->entity_index()) : -1 - roam_corner_;
+  const int goal_id = in_level ? -100 : pickup ? static_cast<int>(pickup->entity_index()) : -1 - roam_corner_;
   if (goal_id != goal_id_) {
     goal_id_ = goal_id, closest_ = goal_distance, frames_without_progress_ = 0;
   } else if (goal_distance < closest_ - 0.5f) {
     closest_ = goal_distance, frames_without_progress_ = 0;
-  } else if (glm::length(move) < 0.5f && ++frames_without_progress_ > kFramesWithoutProgress) {
+  } else if (!in_level && glm::length(move) < 0.5f && ++frames_without_progress_ > kFramesWithoutProgress) {
     if (pickup)
       unreachable_.push_back(pickup);
     else
       roam_corner_ = (roam_corner_ + 1) % 4;
     goal_id_ = 0;
   }
-  if (glm::length(move) < 0.5f && goal_distance > 1e-3f) move += (goal - me) / goal_distance;
+  Vec2 way{0, 0};
+  if (in_level) {
+    // The level's way: along the path grid, held back only by enemies very close.
+    if (goal_distance > 0.3f) way = Follow(world, me, goal);
+    // Caught on a corner (no nearer for a second): step sideways for half a second, each time
+    // to the other side.
+    if (glm::length(goal - level_goal_) > 1) {
+      level_goal_ = goal, level_best_ = goal_distance, level_stall_ = 0;
+    } else if (goal_distance < level_best_ - 0.3f) {
+      level_best_ = goal_distance, level_stall_ = 0;
+    } else if (goal_distance > 0.3f && ++level_stall_ > kFramesStalled) {
+      level_stall_ = 0, level_best_ = goal_distance;
+      sidestep_ = kSidestepFrames, sidestep_side_ = -sidestep_side_;
+    }
+    if (sidestep_ > 0) --sidestep_, way = Vec2(-way.y, way.x) * sidestep_side_ + way * 0.3f;
+    move = move * 0.5f + way;
+  } else if (glm::length(move) < 0.5f && goal_distance > 1e-3f) {
+    move += (goal - me) / goal_distance;
+  }
   for (GameObject* lava : world.FindAllWithTag("Lava")) {
     const Vec2 away = me - ToVec2(lava->transform().position());
     const float d = glm::length(away);
-    if (d > 0 && d < kLavaRadius) move += away / d * 2.0f;
+    if (d <= 0 || d >= kLavaRadius) continue;
+    // In a level the fights happen beside the pools: it keeps out of them harder than it keeps away from
+    // enemies.
+    Vec2 push = away / d * (in_level ? 4.0f : 2.0f);
+    // On a level's way it steps around a pool rather than back from it.
+    if (const float back = glm::dot(push, way); back < 0) push -= back * way;
+    move += push;
   }
   input.SetStick(StickRole::Move, Snap(move));
 
@@ -149,6 +185,127 @@ void Bot::Drive(World& world, Input& input) {
     input.PressButton("BtnUlt");
 
   UseSkill(world, input, *player, me, Snap(move));
+}
+
+// ---- levels ----
+
+namespace {
+
+constexpr int kRepathFrames = 20;
+constexpr float kFightReach = 9;  // it closes in on released enemies to this distance
+constexpr float kWallMargin = 4;  // closer to a room's wall than this, it is pulled inward
+
+/// Every behaviour of type T in the scene, in the scene's order (inactive objects too).
+template <class T>
+std::vector<T*> AllOf(World& world) {
+  std::vector<T*> out;
+  std::vector<GameObject*> stack;
+  for (GameObject* root : world.Roots()) {
+    stack.assign(1, root);
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->destroy_requested()) continue;
+      if (T* t = o->Get<T>()) out.push_back(t);
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  return out;
+}
+
+/// A point just inside a room's trigger area, on the side nearest `me`.
+Vec2 RoomDoor(GameObject& room, Vec2 me) {
+  const Vec2 c = ToVec2(room.transform().position());
+  const auto* box = room.Get<BoxCollider>();
+  const float half = box ? box->size().x / 2 : 0;
+  return {me.x < c.x ? c.x - half + 1.5f : c.x + half - 1.5f, c.y};
+}
+
+}  // namespace
+
+bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
+  if (space_down_) input.ReleaseKey("Space"), space_down_ = false;
+  if (!world.FindFirst<LevelLoader>()) return false;
+  // Released enemies: go and fight them.
+  float d = 0;
+  if (GameObject* e = Nearest(world, me, kEnemyTags, 1e9f, &d)) {
+    const Vec2 at = ToVec2(e->transform().position());
+    *goal = d > kFightReach ? at : me;
+    // Near the walls of the room it fights in, it is pulled back toward the middle: a corner is
+    // where enemies pin a player.
+    auto pull = [&](GameObject& room) {
+      const auto* box = room.Get<BoxCollider>();
+      if (!box) return;
+      const Vec2 c = ToVec2(room.transform().position());
+      const Vec2 half = box->size() / 2.0f + 1.5f;
+      const Vec2 off = me - c;
+      if (std::abs(off.x) > half.x || std::abs(off.y) > half.y) return;
+      auto axis = [](float o, float h) {
+        const float edge = h - std::abs(o);
+        return edge < kWallMargin ? (o > 0 ? -1.0f : 1.0f) * (kWallMargin - edge) / kWallMargin * 2.0f : 0.0f;
+      };
+      wall_pull_ += Vec2(axis(off.x, half.x), axis(off.y, half.y));
+    };
+    wall_pull_ = {0, 0};
+    for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world)) pull(room->game_object());
+    for (RoomBossScript* room : AllOf<RoomBossScript>(world)) pull(room->game_object());
+    return true;
+  }
+  // A pickup close by (out of the rooms still shut).
+  PathService* paths = PathService::Of(world);
+  auto reachable = [&](Vec2 to) { return paths && !paths->FindPath(world, me, to).error; };
+  if (GameObject* p = Nearest(world, me, kPickupTags, kPickupRange, &d, &unreachable_)) {
+    const Vec2 at = ToVec2(p->transform().position());
+    if (reachable(at)) {
+      *goal = at;
+      return true;
+    }
+    unreachable_.push_back(p);
+  }
+  // The scene change zone, once shown.
+  for (ZoneChangeScene* zone : AllOf<ZoneChangeScene>(world)) {
+    if (!zone->game_object().active_in_hierarchy()) continue;
+    *goal = ToVec2(zone->game_object().transform().position());
+    LevelManager* run = LevelManager::lvlmanager.get();
+    if (glm::length(*goal - me) < 1.2f && run && run->point > 1) input.PressKey("Space"), space_down_ = true;
+    return true;
+  }
+  // A key it can reach.
+  float best = 1e9f;
+  bool found = false;
+  for (Key* key : AllOf<Key>(world)) {
+    if (!key->game_object().active_in_hierarchy()) continue;
+    const Vec2 at = ToVec2(key->game_object().transform().position());
+    const float k = glm::length(at - me);
+    if (k < best && reachable(at)) best = k, *goal = at, found = true;
+  }
+  if (found) return true;
+  // The nearest room that still waits for the player.
+  auto waiting_room = [&](GameObject& room) {
+    const Vec2 door = RoomDoor(room, me);
+    const float k = glm::length(door - me);
+    if (k < best && reachable(door)) best = k, *goal = door, found = true;
+  };
+  for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world))
+    if (room->spawn) waiting_room(room->game_object());
+  for (RoomBossScript* room : AllOf<RoomBossScript>(world))
+    if (room->spawnKe1) waiting_room(room->game_object());
+  return found;
+}
+
+Vec2 Bot::Follow(World& world, Vec2 me, Vec2 goal) {
+  PathService* paths = PathService::Of(world);
+  if (paths && (++path_age_ >= kRepathFrames || glm::length(goal - path_goal_) > 1.0f)) {
+    path_age_ = 0;
+    path_goal_ = goal;
+    const Path p = paths->FindPath(world, me, goal);
+    path_ = p.error ? std::vector<Vec2>{} : p.waypoints;
+  }
+  // The first waypoint not yet reached.
+  while (!path_.empty() && glm::length(path_.front() - me) < 0.8f) path_.erase(path_.begin());
+  const Vec2 to = path_.empty() ? goal : path_.front();
+  const float d = glm::length(to - me);
+  return d > 1e-3f ? (to - me) / d : Vec2{0, 0};
 }
 
 // ---- the skill ----

@@ -7,6 +7,11 @@
 // invulnerable when surrounded and sets the explosion off while it still reaches enemies.
 // Deterministic: the same world gives the same inputs.
 //
+// In a level scene it also follows the level: through the path grid it walks to the enemies
+// that are out, else to a key it can reach, else into the next room that waits for the player,
+// and once the scene change zone shows (and the run has more than one kill), into the zone,
+// where it presses Space.
+//
 // With `continue_runs` it also goes on after the player's death: a second after the player fell
 // it presses the death screen's continue (long runs, soak tests); in a scene without a death
 // screen it brings the player back at full health itself.
@@ -37,6 +42,11 @@ class Bot {
   /// Presses the skill button when the held skill is worth using now; `move` is this frame's
   /// movement stick.
   void UseSkill(World& world, Input& input, GameObject& player, Vec2 me, Vec2 move);
+  /// In a level scene: where to go next (false when nothing of the level calls), and Space in
+  /// the zone.
+  bool LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal);
+  /// The movement toward `goal` along the path grid (straight when no path is known).
+  Vec2 Follow(World& world, Vec2 me, Vec2 goal);
 
   int dead_frames_ = 0;
   Vec2 home_{0, 0};  // where the player stood when the bot first saw it
@@ -47,6 +57,16 @@ class Bot {
   int frames_without_progress_ = 0;
   std::vector<Handle<GameObject>> unreachable_;
   int continues_ = 0;
+  bool space_down_ = false;  // Space pressed last frame: released in this one
+  std::vector<Vec2> path_;   // waypoints toward path_goal_
+  Vec2 path_goal_{1e9f, 1e9f};
+  int path_age_ = 0;             // frames since the path was asked for
+  Vec2 level_goal_{1e9f, 1e9f};  // the level goal it measures its progress to
+  float level_best_ = 0;         // the nearest it has been to it
+  int level_stall_ = 0;          // frames without getting nearer
+  int sidestep_ = 0;             // frames of sidestep left
+  float sidestep_side_ = 1;
+  Vec2 wall_pull_{0, 0};  // this frame's pull away from the walls of the room it fights in
 };
 
 }  // namespace emberfall

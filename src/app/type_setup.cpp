@@ -22,6 +22,11 @@
 #include "enemies/path_enemies.h"
 #include "enemies/wall.h"
 #include "enemies/wall_spawner.h"
+#include "levels/boss.h"
+#include "levels/key_manager.h"
+#include "levels/level_loader.h"
+#include "levels/room_boss_script.h"
+#include "levels/turn_on_enemy.h"
 #include "meta/admob_ads.h"
 #include "meta/game_managers.h"
 #include "meta/how_to_play.h"
@@ -76,6 +81,7 @@ void RegisterMetaTypes(TypeRegistry& r) {
   r.Operation<GameManagers>("LoadPlayer", &GameManagers::LoadPlayer);
   r.Register<MainMenu>("MainMenu");
   r.Operation<MainMenu>("PlayGame", &MainMenu::PlayGame);
+  r.Operation<MainMenu>("PlayArena", &MainMenu::PlayArena);
   r.Operation<MainMenu>("QuitGame", &MainMenu::QuitGame);
   r.Register<PauseMenu>("PauseMenu");
   r.Operation<PauseMenu>("Resume", &PauseMenu::Resume);
@@ -178,6 +184,21 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<EnemyPatrol>("EnemyPatrol");
 }
 
+void RegisterLevelTypes(TypeRegistry& r) {
+  r.Register<TurnOnEnemy>("TurnOnEnemy");
+  r.Register<keyManager>("keyManager");
+  r.Register<Key>("Key");
+  r.Register<RoomBossScript>("RoomBossScript");
+  r.Register<BossHealth>("BossHealth");
+  r.Register<BossBodyHealth>("BossBodyHealth");
+  r.Register<BossShooting>("BossShooting");
+  r.Register<TembakDanTusukanBoss>("TembakDanTusukanBoss");
+  r.Register<DestroyAfter>("DestroyAfter");
+  r.Register<LevelLoader>("LevelLoader");
+  r.Operation<LevelLoader>("LoadNextLevel", &LevelLoader::LoadNextLevel);
+  r.Register<ZoneChangeScene>("ZoneChangeScene");
+}
+
 }  // namespace
 
 void RegisterAllTypes() {
@@ -191,6 +212,7 @@ void RegisterAllTypes() {
   RegisterCombatTypes(registry);
   RegisterSkillTypes(registry);
   RegisterEnemyTypes(registry);
+  RegisterLevelTypes(registry);
   registry.Register<PhysicsDemo>("PhysicsDemo");
 }
 

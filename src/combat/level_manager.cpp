@@ -25,14 +25,44 @@ void LevelManager::Fields(FieldList& f) {
   f.Add("swp1", swp1);
   f.Add("swp2", swp2);
   f.Add("swp3", swp3);
+  f.Add("startScene", startScene, Range{-1, 1000});
+}
+
+void LevelManager::OnCreate() {
+  LevelManager* live = lvlmanager.get();
+  if (!live || live == this || &live->world() != &world()) return;
+  // A run crosses into this scene: carry it over, and let this scene's HUD show it. The old run
+  // state leaves the tag index at once, so the start steps of this scene find this one.
+  point = live->point;
+  wp = live->wp;
+  skill = live->skill;
+  stackWeapon = live->stackWeapon;
+  startScene = live->startScene;
+  taken_over_ = true;
+  world().Destroy(&live->game_object());
+  lvlmanager = this;
+  world().KeepOnLoad(&game_object());
 }
 
 void LevelManager::OnStart() {
+  if (taken_over_) {
+    ShowPoint();
+    // The stack bars set themselves to empty in their own start steps; show the stack after them.
+    world().Invoke(
+        *this,
+        [this] {
+          for (auto* bar : {swp1.get(), swp2.get(), swp3.get()})
+            if (bar) bar->setStackWeapon(stackWeapon);
+        },
+        0);
+    return;
+  }
   if (LevelManager* live = lvlmanager.get(); live && live != this) {
     world().Destroy(&game_object());
     return;
   }
   lvlmanager = this;
+  startScene = world().scene_index();
   ShowPoint();
   world().KeepOnLoad(&game_object());
   stackWeapon = 1;

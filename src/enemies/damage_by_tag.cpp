@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "enemies/enemy2.h"
 #include "enemies/path_enemies.h"
+#include "levels/boss.h"
 
 namespace emberfall {
 
@@ -14,8 +15,9 @@ bool DamageByTag(GameObject& target, int damage) {
     if (auto* e = target.Get<Enemy2>()) return e->TakeDamage2(damage), true;
   } else if (tag == "Enemy2Patchfinder") {
     if (auto* e = target.Get<EnemyPatchfinder>()) return e->TakeDamage(damage), true;
+  } else if (tag == "Boss") {
+    if (auto* e = target.Get<BossBodyHealth>()) return e->TakeDamage(damage), true;
   }
-  // "Boss" joins with the boss.
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "combat/weapon.h"
 #include "meta/admob_ads.h"
 #include "meta/game_managers.h"
+#include "meta/scenes.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
@@ -141,8 +142,14 @@ void PauseMenu::Unpause() {
 void PauseMenu::PlayAgin() {
   // Also from the pause screen: the fresh run must not start frozen.
   Unpause();
-  if (GameObject* run = world().FindWithTag("LevelManager")) world().Destroy(run);
-  world().LoadScene(1);
+  // A run begun in the open arena starts over there; any other starts at the first level.
+  int again = kFirstLevelScene;
+  if (GameObject* run = world().FindWithTag("LevelManager")) {
+    if (auto* state = run->Get<LevelManager>(); state && state->startScene == kArenaScene)
+      again = kArenaScene;
+    world().Destroy(run);
+  }
+  world().LoadScene(again);
 }
 
 void PauseMenu::PlayAginADS() {
@@ -179,7 +186,7 @@ void PauseMenu::rewaredPlayer() {
 
 void PauseMenu::LoadMenu() {
   Unpause();
-  world().LoadScene(0);
+  world().LoadScene(kMainMenuScene);
   if (GameObject* run = world().FindWithTag("LevelManager")) world().Destroy(run);
 }
 

@@ -46,7 +46,8 @@ class PauseMenu : public Behaviour {
   void Resume();
   /// Hides the controls, shows the pause screen, time scale 0.
   void Pause();
-  /// A fresh run: the run state goes and scene 1 loads, at time scale 1.
+  /// A fresh run: the run state goes and the first level loads (the open arena for a run begun
+  /// there), at time scale 1.
   void PlayAgin();
   /// Continues the dead run at full health.
   void PlayAginADS();

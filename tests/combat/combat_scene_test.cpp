@@ -17,7 +17,7 @@ namespace {
 class CombatSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(game_.world->LoadSceneNow(2));
+    ASSERT_TRUE(game_.world->LoadSceneNow(5));
     game_.Frames(1);
     player_ = game_.world->FindWithTag("Player");
     ASSERT_NE(player_, nullptr);

@@ -89,7 +89,7 @@ TEST(EnemyRigs, ThePlayersShotsLeaveFromThePlayerWithEnemiesAround) {
 class PlaySceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(arena_.world->LoadSceneNow(2));
+    ASSERT_TRUE(arena_.world->LoadSceneNow(5));
     arena_.Frames(2);
   }
   EnemyArena arena_;

@@ -18,6 +18,7 @@
 #include "meta/game_managers.h"
 #include "meta/player_data.h"
 #include "meta/save_system.h"
+#include "meta/scenes.h"
 #include "platform/io/app_paths.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -358,6 +359,18 @@ TEST_F(PauseMenuTest, TheMainMenuFromThePauseScreenStartsUnfrozenWithoutTheRun) 
   EXPECT_FLOAT_EQ(world->clock().time_scale, 1);
   EXPECT_FALSE(PauseMenu::GameIsPause);
   EXPECT_EQ(LevelManager::lvlmanager.get(), nullptr);
+}
+
+TEST_F(PauseMenuTest, PlayAgainRestartsTheArenaForARunBegunThere) {
+  Build();
+  run->startScene = kArenaScene;
+  menu->PlayAgin();
+  Frame();
+  EXPECT_EQ(world->scene_index(), kArenaScene);
+  Frame();
+  ASSERT_NE(LevelManager::lvlmanager.get(), nullptr);
+  EXPECT_EQ(LevelManager::lvlmanager->point, 0);
+  EXPECT_EQ(LevelManager::lvlmanager->startScene, kArenaScene) << "and the next Play Again too";
 }
 
 TEST_F(PauseMenuTest, PlayAgainStartsAFreshRunInSceneOneUnfrozen) {

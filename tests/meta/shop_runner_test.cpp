@@ -109,7 +109,8 @@ bool Shows(const nlohmann::json& dump, const std::string& path) {
 TEST_F(ShopRunner, TheKeyboardAloneGoesFromPlayToTheShopBuysAndComesBack) {
   PlaceSave(2000);
   const std::string keys =
-      "0.2 key Down\n"     // PLAY -> HOW TO PLAY
+      "0.2 key Down\n"     // PLAY -> ENDLESS ARENA
+      "0.25 key Down\n"    // -> HOW TO PLAY
       "0.3 key Down\n"     // -> UPGRADES
       "0.4 key Return\n"   // the upgrade shop, focus on its first item
       "0.6 key Return\n"   // buys blue gun fire rate

@@ -17,10 +17,10 @@
 namespace {
 
 // When a change of behaviour is meant, put the hash the failing test prints here.
-constexpr uint64_t kPinnedDumpHash = 0x5f15cce0aa34e7c0;
+constexpr uint64_t kPinnedDumpHash = 0x692f0fa6583347c5;
 constexpr int kPinnedDumpHashLine = __LINE__ - 1;
 
-constexpr const char* kPinnedRun = "--scene 1 --bot --seconds 60 --seed 5 --dump-state -";
+constexpr const char* kPinnedRun = "--scene 4 --bot --seconds 60 --seed 5 --dump-state -";
 
 /// 64-bit FNV-1a: the same value on every platform, unlike std::hash.
 uint64_t Fnv1a(const std::string& text) {

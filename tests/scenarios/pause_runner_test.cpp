@@ -64,7 +64,7 @@ bool HasText(const json& dump, const std::string& text) {
 }
 
 TEST(PauseRunner, ADeathInTheArenaShowsTheDeathScreenAndSavesExactlyTheFormulasCoins) {
-  const json dump = Dump("--scene 1 --seconds 40 --input " + Script("die_firing_left.txt"));
+  const json dump = Dump("--scene 4 --seconds 40 --input " + Script("die_firing_left.txt"));
   ASSERT_TRUE(dump.is_object());
   ASSERT_TRUE(dump["player"].is_null()) << "the player was meant to die";
   const json& pause = dump["pause"];
@@ -100,7 +100,7 @@ class PauseRunnerAds : public ::testing::TestWithParam<AdsCase> {};
 TEST_P(PauseRunnerAds, TheVideoButtonPaysByTheStandInsOutcome) {
   const AdsCase& c = GetParam();
   std::string log;
-  const json dump = Dump(std::string("--scene 1 --seconds 50 --ads ") + c.outcome + " --input " +
+  const json dump = Dump(std::string("--scene 4 --seconds 50 --ads ") + c.outcome + " --input " +
                              Script("die_and_watch_video.txt"),
                          &log);
   ASSERT_TRUE(dump.is_object());
@@ -129,10 +129,10 @@ TEST(PauseRunner, AnUnknownAdsOutcomeIsABadOption) {
   EXPECT_EQ(WEXITSTATUS(Sim("--scene 0 --frames 1 --ads maybe 2>/dev/null").status), 2);
 }
 
-TEST(PauseRunner, PlayAgainStartsAFreshRunInSceneOne) {
-  const json dump = Dump("--scene 1 --seconds 38 --input " + Script("die_and_play_again.txt"));
+TEST(PauseRunner, PlayAgainStartsAFreshRunInTheArenaForARunBegunThere) {
+  const json dump = Dump("--scene 4 --seconds 38 --input " + Script("die_and_play_again.txt"));
   ASSERT_TRUE(dump.is_object());
-  EXPECT_EQ(dump["scene"], 1);
+  EXPECT_EQ(dump["scene"], 4);
   EXPECT_EQ(dump["run"]["point"], 0);
   EXPECT_FALSE(dump["player"].is_null());
   EXPECT_EQ(dump["pause"]["deathScreen"], false);
@@ -145,7 +145,7 @@ TEST(PauseRunner, PlayAgainStartsAFreshRunInSceneOne) {
 TEST(PauseRunner, MainMenuLandsInSceneZeroAtTimeScaleOne) {
   for (const char* script : {"die_and_main_menu.txt", "pause_and_main_menu.txt"}) {
     SCOPED_TRACE(script);
-    const json dump = Dump("--scene 1 --seconds 38 --input " + Script(script));
+    const json dump = Dump("--scene 4 --seconds 38 --input " + Script(script));
     ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(dump["scene"], 0);
     EXPECT_EQ(dump["timeScale"], 1.0);
@@ -155,7 +155,7 @@ TEST(PauseRunner, MainMenuLandsInSceneZeroAtTimeScaleOne) {
 }
 
 TEST(PauseRunner, EscapeFreezesTheArenaAndShowsThePauseScreen) {
-  const json dump = Dump("--scene 1 --seconds 6 --input " + Script("walk_and_pause.txt"));
+  const json dump = Dump("--scene 4 --seconds 6 --input " + Script("walk_and_pause.txt"));
   ASSERT_TRUE(dump.is_object());
   EXPECT_EQ(dump["timeScale"], 0.0);
   EXPECT_NEAR(dump["time"].get<double>(), 2.0, 0.02) << "the scaled clock stopped at the pause";
@@ -169,7 +169,7 @@ TEST(PauseRunner, EscapeFreezesTheArenaAndShowsThePauseScreen) {
 
 TEST(PauseRunner, QuitEndsTheRunAndTheSaveKeepsWhatWasPaid) {
   std::string log;
-  const json dump = Dump("--scene 1 --seconds 60 --input " + Script("die_and_quit.txt"), &log);
+  const json dump = Dump("--scene 4 --seconds 60 --input " + Script("die_and_quit.txt"), &log);
   ASSERT_TRUE(dump.is_object());
   EXPECT_EQ(dump["frames"], 36 * 60 + 1);
   EXPECT_EQ(CountLines(log, " info Quit Game ..."), 1);
@@ -178,7 +178,7 @@ TEST(PauseRunner, QuitEndsTheRunAndTheSaveKeepsWhatWasPaid) {
 
 TEST(PauseRunner, TheBotContinuesThroughTheDeathScreensButtonAndIsPaidOnce) {
   std::string log;
-  const json dump = Dump("--scene 1 --bot-continue --seconds 300 --seed 4", &log);
+  const json dump = Dump("--scene 4 --bot-continue --seconds 300 --seed 4", &log);
   ASSERT_TRUE(dump.is_object());
   const int continues = CountLines(log, " info bot: pressed continue on the death screen");
   EXPECT_GE(continues, 1) << "the player was meant to die at least once";

@@ -29,7 +29,7 @@ std::string Script(const char* name) { return emberfall::test::ScenarioScript(na
 
 TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
   const SimRun run =
-      Sim("--scene 2 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
+      Sim("--scene 5 --seconds 10 --input " + Script("fire_up.txt") + " --trace sound,spawn --log -");
   ASSERT_EQ(run.status, 0);
   const int shots = CountLines(run.out, "info sound ShootSenjataBiru");
   EXPECT_GE(shots, 20);
@@ -37,19 +37,24 @@ TEST(RunnerScenario, FireHeldUpwardForTenSecondsWithTheBlueGun) {
   EXPECT_EQ(CountLines(run.out, "info spawn Bullet Blue"), 3 * shots);
 }
 
-TEST(RunnerScenario, ThePlayButtonOfTheMenuStartsTheArena) {
-  const SimRun run =
-      Sim("--scene 0 --seconds 2 --input " + Script("press_play.txt") + " --trace scene --log -");
-  ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(CountLines(run.out, "info scene 0"), 1);
-  EXPECT_EQ(CountLines(run.out, "info scene 1"), 1);
+TEST(RunnerScenario, ThePlayButtonStartsLevelOneAndEndlessArenaTheArena) {
+  struct Case {
+    const char* script;
+    const char* scene;
+  };
+  for (const Case c : {Case{"press_play.txt", "info scene 1"}, Case{"press_arena.txt", "info scene 4"}}) {
+    const SimRun run = Sim("--scene 0 --seconds 2 --input " + Script(c.script) + " --trace scene --log -");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(CountLines(run.out, "info scene 0"), 1) << c.script;
+    EXPECT_EQ(CountLines(run.out, c.scene), 1) << c.script;
+  }
 }
 
 TEST(RunnerScenario, TheCombatSceneDumpShowsThePlayerAndTheRun) {
-  const SimRun run = Sim("--scene 2 --seconds 1 --input " + Script("fire_up.txt") + " --dump-state -");
+  const SimRun run = Sim("--scene 5 --seconds 1 --input " + Script("fire_up.txt") + " --dump-state -");
   ASSERT_EQ(run.status, 0);
   const auto dump = nlohmann::json::parse(run.out);
-  EXPECT_EQ(dump["scene"], 2);
+  EXPECT_EQ(dump["scene"], 5);
   EXPECT_EQ(dump["run"]["wp"], "SenjataBiru");
   EXPECT_EQ(dump["run"]["stackWeapon"], 1);
   EXPECT_EQ(dump["player"]["maxHealth"], 100);
@@ -58,7 +63,7 @@ TEST(RunnerScenario, TheCombatSceneDumpShowsThePlayerAndTheRun) {
 
 TEST(RunnerScenario, TheSameScriptAndSeedGiveTheSameDump) {
   const std::string args =
-      "--scene 2 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
+      "--scene 5 --seconds 4 --seed 7 --input " + Script("walk_and_fire.txt") + " --dump-state -";
   const SimRun a = Sim(args), b = Sim(args);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
@@ -72,8 +77,8 @@ nlohmann::json Dump(const SimRun& run) {
 TEST(SkillScenario, ADashCoversTenTimesTheWalkingDistanceForATenthOfASecond) {
   // The same walk with and without a dash: the difference is what the dash added, nine walking
   // speeds (7 units/s) for 0.1 s give or take one physics step of 0.02 s.
-  const SimRun walk = Sim("--scene 2 --seconds 1.6 --input " + Script("walk_left.txt") + " --dump-state -");
-  const SimRun dash = Sim("--scene 2 --seconds 1.6 --input " + Script("dash_left.txt") +
+  const SimRun walk = Sim("--scene 5 --seconds 1.6 --input " + Script("walk_left.txt") + " --dump-state -");
+  const SimRun dash = Sim("--scene 5 --seconds 1.6 --input " + Script("dash_left.txt") +
                           " --trace sound --log - --dump-state -");
   ASSERT_EQ(walk.status, 0);
   ASSERT_EQ(dash.status, 0);
@@ -89,7 +94,7 @@ TEST(SkillScenario, ADashCoversTenTimesTheWalkingDistanceForATenthOfASecond) {
 }
 
 TEST(SkillScenario, TheInvulnerabilitySkillFromItsPickupToItsExplosion) {
-  const SimRun run = Sim("--scene 2 --seconds 3 --input " + Script("kebal_twice.txt") +
+  const SimRun run = Sim("--scene 5 --seconds 3 --input " + Script("kebal_twice.txt") +
                          " --trace sound,spawn --log - --dump-state -");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(Dump(run)["run"]["skill"], "SkillKebal");
@@ -125,7 +130,7 @@ TEST(SkillScenario, TheExplosionVariantWorksFromItsOwnButtonInAVariantOfTheComba
 namespace {
 
 TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
-  const SimRun run = Sim("--scene 1 --bot --seconds 120 --seed 3 --trace sound --log - --dump-state -");
+  const SimRun run = Sim("--scene 4 --bot --seconds 120 --seed 3 --trace sound --log - --dump-state -");
   ASSERT_EQ(run.status, 0);
   const size_t dump_start = run.out.find("\n{");
   ASSERT_NE(dump_start, std::string::npos);
@@ -133,11 +138,11 @@ TEST(BotScenario, TheBotPlaysTheArenaForTwoMinutes) {
   EXPECT_GT(dump["run"]["point"].get<int>(), 0) << "the bot kills enemies";
   EXPECT_GT(CountLines(run.out, "info sound CollectItem"), 0) << "the bot takes pickups";
   EXPECT_EQ(dump["frames"], 7200);
-  EXPECT_EQ(dump["scene"], 1);
+  EXPECT_EQ(dump["scene"], 4);
 }
 
 TEST(BotScenario, TheBotTakesASkillAndUsesIt) {
-  const SimRun run = Sim("--scene 1 --bot --seconds 120 --trace sound --log - --dump-state -");
+  const SimRun run = Sim("--scene 4 --bot --seconds 120 --trace sound --log - --dump-state -");
   ASSERT_EQ(run.status, 0);
   const auto dump = Dump(run);
   ASSERT_TRUE(dump["run"]["skill"].is_string()) << "a skill is held at the end";
@@ -154,7 +159,7 @@ TEST(BotScenario, TheBotKillsNoFewerWithSkillsThanItDidWithout) {
   int kills = 0;
   for (int seed : {1, 2, 5}) {
     const SimRun run =
-        Sim("--scene 1 --bot --seconds 120 --seed " + std::to_string(seed) + " --dump-state -");
+        Sim("--scene 4 --bot --seconds 120 --seed " + std::to_string(seed) + " --dump-state -");
     ASSERT_EQ(run.status, 0);
     kills += Dump(run)["run"]["point"].get<int>();
   }
@@ -162,7 +167,7 @@ TEST(BotScenario, TheBotKillsNoFewerWithSkillsThanItDidWithout) {
 }
 
 TEST(BotScenario, TheSameSeedGivesTheSameBotRun) {
-  const std::string args = "--scene 1 --bot --seconds 60 --seed 5 --dump-state -";
+  const std::string args = "--scene 4 --bot --seconds 60 --seed 5 --dump-state -";
   const SimRun a = Sim(args), b = Sim(args);
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.out, b.out);
