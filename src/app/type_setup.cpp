@@ -163,8 +163,10 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<WallSpawner>("WallSpawner");
   r.Register<ItemSpawner>("ItemSpawner");
   r.Register<EnemySpawner>("EnemySpawner");
+  r.Register<DifficultyCurve>("DifficultyCurve");
   r.Register<health>("health");
   r.Register<EnemyPatchfinder>("EnemyPatchfinder");
+  r.Register<EnemyBite>("EnemyBite");
   r.Register<EnemyAI>("EnemyAI");
   r.Register<EnemyGFX>("EnemyGFX");
   r.Register<EnemyPatrol>("EnemyPatrol");

@@ -15,7 +15,7 @@
 namespace {
 
 // When a change of behaviour is meant, put the hash the failing test prints here.
-constexpr uint64_t kPinnedDumpHash = 0x14f9c55319dc66ee;
+constexpr uint64_t kPinnedDumpHash = 0x32a7e4331acf8886;
 constexpr int kPinnedDumpHashLine = __LINE__ - 1;
 
 constexpr const char* kPinnedRun = "--scene 1 --bot --seconds 60 --seed 5 --dump-state -";
