@@ -41,6 +41,7 @@
 #include "presentation/game_assets.h"
 #include "presentation/movement_joystick.h"
 #include "presentation/touch_joystick_rotation.h"
+#include "presentation/touch_sticks.h"
 #include "skills/sentuh_collider_ini_destroy.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
@@ -58,6 +59,7 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<GameAssets>("GameAssets");
   r.Register<TouchJoystickRotation>("TouchJoystickRotation");
   r.Register<movementJoystick>("movementJoystick");
+  r.Register<TouchSticks>("TouchSticks");
   r.Register<movementControler>("movementControler");
 }
 
