@@ -378,6 +378,59 @@ TEST_F(UiTest, ButtonCallsReachOtherObjectsAndSkipWhatIsMissing) {
   EXPECT_EQ(log.lines().size(), 2u);
 }
 
+TEST_F(UiTest, TheMouseHighlightsTheButtonItHoversOverAndATouchHighlightsNothing) {
+  GameObject* a = CountingButton("A", {0.5f, 0.5f}, {200, 100});  // (860, 490)-(1060, 590)
+  GameObject* b = CountingButton("B", {0.1f, 0.1f}, {200, 100});  // (92, 58)-(292, 158)
+  Button* ba = a->Get<Button>();
+  Button* bb = b->Get<Button>();
+  auto* ui = world().system<UiSystem>();
+  // clang-format off
+  struct Case { const char* what; InputDevice device; Vec2 mouse; Button* hovered; };
+  const Case cases[] = {
+    {"the mouse over A", InputDevice::KeyboardMouse, {960, 540}, ba},
+    {"over B", InputDevice::KeyboardMouse, {150, 100}, bb},
+    {"over nothing", InputDevice::KeyboardMouse, {600, 900}, nullptr},
+    {"over A again", InputDevice::KeyboardMouse, {1000, 500}, ba},
+    {"a touch last: no pointer stays anywhere", InputDevice::Touch, {1000, 500}, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Step([&](Input& in) {
+      in.NoteDevice(c.device);
+      in.mouse_position = c.mouse;
+    });
+    EXPECT_EQ(ui->hovered(), c.hovered) << c.what;
+    EXPECT_EQ(ba->highlighted(), c.hovered == ba) << c.what;
+    EXPECT_EQ(bb->highlighted(), c.hovered == bb) << c.what;
+  }
+  // A disabled button is not highlighted; a focused one is, without the mouse.
+  Step([](Input& in) {
+    in.NoteDevice(InputDevice::KeyboardMouse);
+    in.mouse_position = {960, 540};
+  });
+  ba->interactable = false;
+  EXPECT_FALSE(ba->highlighted());
+  ba->interactable = true;
+  bb->set_focused(true);
+  EXPECT_TRUE(bb->highlighted());
+}
+
+TEST_F(UiTest, AHighlightedButtonIsFramedInItsHighlightColour) {
+  MakeCamera();
+  GameObject* o = CountingButton("A", {0.5f, 0.5f}, {1000, 600});  // (460, 240)-(1460, 840) of 1920x1080
+  o->Get<Image>()->sprite = Sprite{"blue"};
+  Button* b = o->Get<Button>();
+  b->highlightColor = {1, 0, 0, 1};
+  Render(192, 108);  // a tenth: the button (46, 24)-(146, 84), 2-pixel frame
+  EXPECT_EQ(Pixel(47, 54), kBlue) << "no frame while not highlighted";
+  b->set_hovered(true);
+  Render(192, 108);
+  EXPECT_EQ(Pixel(47, 54), kRed) << "left side";
+  EXPECT_EQ(Pixel(96, 25), kRed) << "top side";
+  EXPECT_EQ(Pixel(96, 54), kBlue) << "inside";
+  EXPECT_EQ(Pixel(40, 54), kBlack) << "outside";
+}
+
 TEST_F(UiTest, ATapClicksWhenItEndsOnTheButtonItBeganOn) {
   GameObject* button = CountingButton("Button", {0.5f, 0.5f}, {200, 100});  // (860, 490)-(1060, 590)
   TouchDown(0, {960, 540});
