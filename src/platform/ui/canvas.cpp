@@ -43,7 +43,7 @@ void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Can
 
 void Canvas::Fields(FieldList& f) {
   static const char* const kModes[] = {"overlay", "world"};
-  static const char* const kScales[] = {"letterbox", "match"};
+  static const char* const kScales[] = {"letterbox", "match", "expand"};
   f.AddChoice("renderMode", renderMode, kModes);
   f.Add("referenceResolution", referenceResolution);
   f.AddChoice("scaleMode", scaleMode, kScales);
@@ -95,6 +95,10 @@ Canvas::Mapping Canvas::MapToScreen(Vec2 screen, const View& view) const {
   }
   const float k = std::min(screen.x / ref.x, screen.y / ref.y);
   m.scale = {k, k};
+  if (scaleMode == ScaleMode::Expand) {
+    m.size = screen / k;  // the reference area fits; the canvas reaches every edge
+    return m;
+  }
   m.size = ref;
   m.origin = (screen - ref * k) * 0.5f;
   return m;

@@ -11,6 +11,9 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/texture_cache.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "support/draw_fixture.h"
 
 namespace emberfall {
@@ -111,6 +114,48 @@ TEST_F(RenderTest, OverlapsFollowLayerThenOrderThenEntry) {
     EXPECT_EQ(Pixel(103, 50), c.on_top) << "the overlap";
     EXPECT_EQ(Pixel(97, 50), kRed) << "red alone";
     EXPECT_EQ(Pixel(108, 50), kBlue) << "blue alone";
+  }
+}
+
+TEST_F(RenderTest, LayersFromTheOverUiLayerAreDrawnOverTheOverlayCanvases) {
+  // clang-format off
+  struct Case { int layer; Rgba on_top; };
+  const Case cases[] = {{Renderer::kOverUiLayer - 1, kBlue}, {Renderer::kOverUiLayer, kRed},
+                        {Renderer::kOverUiLayer + 5, kRed}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    NewWorld();
+    MakeCamera();
+    MakeSprite("red", {0, 0, 0}, 0, c.layer);
+    // A blue overlay image over the whole screen.
+    GameObject* canvas = world().CreateObject("Hud");
+    canvas->Add<Canvas>();
+    GameObject* panel = world().CreateObject("Panel", canvas);
+    auto* r = panel->Add<UiRect>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    panel->Add<Image>()->sprite = Sprite{"blue"};
+    Render(200, 100);
+    EXPECT_EQ(Pixel(100, 50), c.on_top);
+    EXPECT_EQ(Pixel(10, 10), kBlue);
+  }
+}
+
+TEST(CameraTest, TheOrthographicSizeSpansTheHeightOrTheShorterSide) {
+  // clang-format off
+  struct Case { bool shorter; Vec2 screen; float ppu; };
+  const Case cases[] = {
+    {false, {1280, 720}, 72}, {false, {720, 1280}, 128},
+    {true, {1280, 720}, 72}, {true, {720, 1280}, 72}, {true, {1000, 1000}, 100},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Camera cam;
+    cam.orthographicSize = 5;
+    cam.fitShorterSide = c.shorter;
+    EXPECT_FLOAT_EQ(cam.PixelsPerUnit(c.screen), c.ppu)
+        << c.shorter << " " << c.screen.x << "x" << c.screen.y;
   }
 }
 

@@ -123,6 +123,29 @@ struct MappingCase {
   Vec2 origin, scale, size;
 };
 
+TEST_F(UiTest, AnExpandingCanvasKeepsEdgeAnchoredElementsAtTheScreensEdgesInAnyShape) {
+  canvas_->scaleMode = Canvas::ScaleMode::Expand;
+  // A 200 x 100 element in each corner of the canvas, flush with it.
+  GameObject* low_left = Element("Low Left", nullptr, {0, 0}, {100, 50}, {200, 100});
+  GameObject* up_right = Element("Up Right", nullptr, {1, 1}, {-100, -50}, {200, 100});
+  for (Vec2 screen : {Vec2{1920, 1080}, Vec2{720, 1280}, Vec2{2560, 1080}, Vec2{1080, 1080}}) {
+    SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+    std::vector<UiNode> nodes;
+    canvas_->Layout(screen, {}, nodes);
+    UiBox a{}, b{};
+    for (const UiNode& n : nodes) {
+      if (n.object == low_left) a = n.screen;
+      if (n.object == up_right) b = n.screen;
+    }
+    const float k = std::min(screen.x / 1920, screen.y / 1080);
+    EXPECT_NEAR(a.min.x, 0, 1e-2f);
+    EXPECT_NEAR(a.min.y, 0, 1e-2f);
+    EXPECT_NEAR(b.max.x, screen.x, 1e-2f);
+    EXPECT_NEAR(b.max.y, screen.y, 1e-2f);
+    EXPECT_NEAR(a.size().x, 200 * k, 1e-2f) << "elements keep the reference proportions";
+  }
+}
+
 TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
   const MappingCase cases[] = {
       {"the reference screen",
@@ -156,6 +179,34 @@ TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
        {1920, 1080}},
       {"match the width", Canvas::ScaleMode::Match, 0, {2400, 1080}, {0, 0}, {1.25f, 1.25f}, {1920, 864}},
       {"match the height", Canvas::ScaleMode::Match, 1, {2400, 1080}, {0, 0}, {1, 1}, {2400, 1080}},
+      {"expand: the reference screen",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {1920, 1080},
+       {0, 0},
+       {1, 1},
+       {1920, 1080}},
+      {"expand wider: the canvas reaches both sides",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {2400, 1080},
+       {0, 0},
+       {1, 1},
+       {2400, 1080}},
+      {"expand portrait: fits the width, reaches top and bottom",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {720, 1280},
+       {0, 0},
+       {0.375f, 0.375f},
+       {1920, 3413.33f}},
+      {"expand smaller",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {1280, 720},
+       {0, 0},
+       {2 / 3.0f, 2 / 3.0f},
+       {1920, 1080}},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.what);
