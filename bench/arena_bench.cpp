@@ -38,6 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr int kArenaScene = 1;  // the open arena's build index
 int g_long_run_minutes = 2;
 
 /// The arena scene (build index 1), or a scene file, in a headless world. The bot continues the
@@ -57,7 +58,7 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = scene_file.empty() ? world->LoadSceneNow(1)
+    ok = scene_file.empty() ? world->LoadSceneNow(kArenaScene)
                             : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }
@@ -80,13 +81,17 @@ struct ArenaWorld {
 struct Costs {
   double median = 0, worst = 0;
   double worst_settled = 0;  // after the first second (sprites rasterised, the scene built)
+  int hitches = 0;           // frames after the first second that cost more than twice the median
 };
 
 Costs Summarise(std::vector<double> ms) {
   std::vector<double> settled(ms.size() > 60 ? ms.begin() + 60 : ms.end(), ms.end());
   std::sort(ms.begin(), ms.end());
   std::sort(settled.begin(), settled.end());
-  return {ms[ms.size() / 2], ms.back(), settled.empty() ? 0 : settled.back()};
+  const double median = ms[ms.size() / 2];
+  const int hitches = static_cast<int>(
+      std::count_if(settled.begin(), settled.end(), [&](double m) { return m > 2 * median; }));
+  return {median, ms.back(), settled.empty() ? 0 : settled.back(), hitches};
 }
 
 /// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
@@ -122,10 +127,12 @@ void BotMinute(benchmark::State& state, bool draw) {
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
   state.counters["worst_after_1s_ms"] = c.worst_settled;
+  state.counters["hitches_after_1s"] = c.hitches;
   std::printf(
       "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-      "worst after the first second %.3f ms (budget %.2f ms)\n",
-      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled, kBudgetMs);
+      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it) (budget %.2f ms)\n",
+      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled,
+      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, kBudgetMs);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }

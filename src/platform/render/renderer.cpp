@@ -58,6 +58,7 @@ void Renderer::Add(Drawable& d) {
   d.sequence_ = next_sequence_++;
   d.slot_ = static_cast<int>(drawables_.size());
   drawables_.push_back(&d);
+  unprepared_.push_back(&d);
   if (d.simulates_) simulated_.push_back(&d);
 }
 
@@ -66,6 +67,7 @@ void Renderer::Remove(Drawable& d) {
   if (d.slot_ >= 0 && d.slot_ < static_cast<int>(drawables_.size()) && drawables_[d.slot_] == &d)
     drawables_[d.slot_] = nullptr, holes_ = true;
   if (d.simulates_) Forget(simulated_, &d, holes_);
+  if (!unprepared_.empty()) std::erase(unprepared_, &d);
   d.renderer_ = nullptr;
   d.slot_ = -1;
 }
@@ -237,6 +239,8 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     const Vec3 eye = camera->view_position();
     ctx.view_center = {eye.x, eye.y};
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+    for (Drawable* d : unprepared_) d->Prepare(ctx);
+    unprepared_.clear();
     // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
     for (Drawable* d : drawables_)
       if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {

@@ -81,7 +81,8 @@ class Renderer : public System {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* window_renderer_ = nullptr;
-  SDL_Point output_size_{0, 0};  // the window's drawable at the last frame
+  SDL_Point output_size_{0, 0};        // the window's drawable at the last frame
+  std::vector<Drawable*> unprepared_;  // joined since the last frame drawn with a camera
   std::unique_ptr<TextureCache> window_textures_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;

@@ -36,6 +36,19 @@ Bounds SpriteRenderer::bounds() const {
   return {{p.x - extent.x, p.y - extent.y, p.z}, {p.x + extent.x, p.y + extent.y, p.z}};
 }
 
+void SpriteRenderer::Prepare(const RenderContext& ctx) {
+  if (!sprite) return;
+  const Vec2 world_size = local_size();
+  if (world_size.x <= 0) return;
+  Vec2 right, up;
+  PlaneAxes(game_object().transform(), right, up);
+  const float w = glm::length(right) * world_size.x * ctx.pixels_per_unit;
+  const float h = glm::length(up) * world_size.y * ctx.pixels_per_unit;
+  if (w < 0.5f || h < 0.5f || !(w < 1e6f) || !(h < 1e6f)) return;
+  ctx.textures->PrepareSprite(sprite.name, static_cast<int>(std::lround(w)),
+                              static_cast<int>(std::lround(h)));
+}
+
 void SpriteRenderer::Draw(const RenderContext& ctx) {
   if (!sprite || color.a <= 0) return;
   const Vec2 world_size = local_size();

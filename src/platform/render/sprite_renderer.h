@@ -43,6 +43,7 @@ class SpriteRenderer : public Drawable {
   Bounds bounds() const;
 
   void Draw(const RenderContext& context) override;
+  void Prepare(const RenderContext& context) override;
 
  private:
   TextureCache::Memo memo_;

@@ -159,6 +159,24 @@ TEST(CameraTest, TheOrthographicSizeSpansTheHeightOrTheShorterSide) {
   }
 }
 
+TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhileUnused) {
+  MakeCamera();
+  SpriteRenderer* hidden = MakeSprite("red", {0, 0, 0});
+  hidden->enabled = false;  // as a template's sprite is: never drawn itself
+  SpriteRenderer* shown = MakeSprite("blue", {3, 0, 0});
+  Render(200, 100);
+  TextureCache* cache = renderer().capture_textures();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "both, the hidden one at the size it would be drawn";
+  // Unused for far longer than the cache keeps a texture: still there when first drawn.
+  for (int i = 0; i < 1300; ++i) cache->EndFrame();
+  hidden->enabled = true;
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "the first draw rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kRed);
+  (void)shown;
+}
+
 TEST_F(RenderTest, ColourTintsTheSprite) {
   MakeCamera();
   SpriteRenderer* s = MakeSprite("white", {0, 0, 0});
