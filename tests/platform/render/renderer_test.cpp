@@ -174,6 +174,15 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 2) << "the first draw rasterised nothing";
   EXPECT_EQ(Pixel(100, 50), kRed);
+
+  // A picture the sprite may be switched to is made with it.
+  SpriteRenderer* mark = MakeSprite("white", {-3, 0, 0});
+  mark->alsoPrepare = {Sprite{"red"}, Sprite{"tall"}};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 4) << "white and tall; red at this size is made already";
+  mark->sprite = Sprite{"tall"};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 4) << "the switch rasterised nothing";
   (void)shown;
 }
 
