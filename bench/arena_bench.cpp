@@ -22,6 +22,7 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
+#include "combat/level_manager.h"
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
 #include "platform/core/engine_systems.h"
@@ -138,6 +139,41 @@ void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// How the bot fares: one run per seed 1..20, without continuing, until the player falls or
+/// 300 s have passed; the median survival and the kills per minute survived over all runs (the
+/// same figures as tools/bot_figures.sh, which reads them off the runner).
+void BM_ArenaBotFigures(benchmark::State& state) {
+  constexpr int kSeeds = 20;
+  constexpr int kFrames = 300 * 60;
+  double median = 0, kills_per_minute = 0;
+  for (auto _ : state) {
+    std::vector<double> survived;
+    double seconds = 0;
+    int kills = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      ArenaWorld arena(seed);
+      if (!arena.ok) {
+        state.SkipWithError("the arena scene did not load");
+        return;
+      }
+      arena.bot.continue_runs = false;
+      int frame = 0;
+      for (; frame < kFrames && arena.world->FindWithTag("Player"); ++frame) arena.Frame(true, false);
+      survived.push_back(frame / 60.0);
+      seconds += frame / 60.0;
+      if (LevelManager* run = LevelManager::lvlmanager.get()) kills += run->point;
+    }
+    std::sort(survived.begin(), survived.end());
+    median = (survived[kSeeds / 2 - 1] + survived[kSeeds / 2]) / 2;
+    kills_per_minute = seconds > 0 ? kills * 60 / seconds : 0;
+  }
+  state.counters["median_survival_s"] = median;
+  state.counters["kills_per_minute"] = kills_per_minute;
+  std::printf("the bot over seeds 1..%d (up to 300 s, no continue): median survival %.1f s, %.1f kills/min\n",
+              kSeeds, median, kills_per_minute);
+}
+BENCHMARK(BM_ArenaBotFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// `count` enemies (half of each kind) around an invulnerable player held at the centre
 /// (so that no crowd pushes it away and leaves the others behind), the spawner off. The lowest
