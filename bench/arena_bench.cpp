@@ -22,8 +22,10 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
+#include "combat/level_manager.h"
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
+#include "meta/scenes.h"
 #include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -38,6 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
+using emberfall::kArenaScene;  // the open arena's build index
 int g_long_run_minutes = 2;
 
 /// The arena scene (build index 1), or a scene file, in a headless world. The bot continues the
@@ -57,7 +60,7 @@ struct ArenaWorld {
     loader = std::make_unique<DataLoader>(GameDataPath());
     world->set_data(loader.get());
     InstallSystems(*world, WorldSetup{true});
-    ok = scene_file.empty() ? world->LoadSceneNow(4)
+    ok = scene_file.empty() ? world->LoadSceneNow(kArenaScene)
                             : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }
@@ -80,13 +83,17 @@ struct ArenaWorld {
 struct Costs {
   double median = 0, worst = 0;
   double worst_settled = 0;  // after the first second (sprites rasterised, the scene built)
+  int hitches = 0;           // frames after the first second that cost more than twice the median
 };
 
 Costs Summarise(std::vector<double> ms) {
   std::vector<double> settled(ms.size() > 60 ? ms.begin() + 60 : ms.end(), ms.end());
   std::sort(ms.begin(), ms.end());
   std::sort(settled.begin(), settled.end());
-  return {ms[ms.size() / 2], ms.back(), settled.empty() ? 0 : settled.back()};
+  const double median = ms[ms.size() / 2];
+  const int hitches = static_cast<int>(
+      std::count_if(settled.begin(), settled.end(), [&](double m) { return m > 2 * median; }));
+  return {median, ms.back(), settled.empty() ? 0 : settled.back(), hitches};
 }
 
 /// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
@@ -122,15 +129,52 @@ void BotMinute(benchmark::State& state, bool draw) {
   state.counters["median_ms"] = c.median;
   state.counters["worst_ms"] = c.worst;
   state.counters["worst_after_1s_ms"] = c.worst_settled;
+  state.counters["hitches_after_1s"] = c.hitches;
   std::printf(
       "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-      "worst after the first second %.3f ms (budget %.2f ms)\n",
-      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled, kBudgetMs);
+      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it) (budget %.2f ms)\n",
+      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled,
+      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, kBudgetMs);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// How the bot fares: one run per seed 1..20, without continuing, until the player falls or
+/// 300 s have passed; the median survival and the kills per minute survived over all runs (the
+/// same figures as tools/bot_figures.sh, which reads them off the runner).
+void BM_ArenaBotFigures(benchmark::State& state) {
+  constexpr int kSeeds = 20;
+  constexpr int kFrames = 300 * 60;
+  double median = 0, kills_per_minute = 0;
+  for (auto _ : state) {
+    std::vector<double> survived;
+    double seconds = 0;
+    int kills = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      ArenaWorld arena(seed);
+      if (!arena.ok) {
+        state.SkipWithError("the arena scene did not load");
+        return;
+      }
+      arena.bot.continue_runs = false;
+      int frame = 0;
+      for (; frame < kFrames && arena.world->FindWithTag("Player"); ++frame) arena.Frame(true, false);
+      survived.push_back(frame / 60.0);
+      seconds += frame / 60.0;
+      if (LevelManager* run = LevelManager::lvlmanager.get()) kills += run->point;
+    }
+    std::sort(survived.begin(), survived.end());
+    median = (survived[kSeeds / 2 - 1] + survived[kSeeds / 2]) / 2;
+    kills_per_minute = seconds > 0 ? kills * 60 / seconds : 0;
+  }
+  state.counters["median_survival_s"] = median;
+  state.counters["kills_per_minute"] = kills_per_minute;
+  std::printf("the bot over seeds 1..%d (up to 300 s, no continue): median survival %.1f s, %.1f kills/min\n",
+              kSeeds, median, kills_per_minute);
+}
+BENCHMARK(BM_ArenaBotFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// `count` enemies (half of each kind) around an invulnerable player held at the centre
 /// (so that no crowd pushes it away and leaves the others behind), the spawner off. The lowest

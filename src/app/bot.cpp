@@ -116,8 +116,10 @@ void Bot::Drive(World& world, Input& input) {
   std::erase_if(unreachable_, [](const Handle<GameObject>& h) { return !h; });
   GameObject* pickup = Nearest(world, me, kPickupTags, kPickupRange, nullptr, &unreachable_);
   const float turn = roam_corner_ * 1.5707964f;
-  const Vec2 corner = home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
-  if (!pickup && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;
+  const bool heads_on = glm::length(heading) > 1e-3f;
+  const Vec2 corner = heads_on ? me + glm::normalize(heading) * kRoamRadius
+                               : home_ + Vec2(std::cos(turn), std::sin(turn)) * kRoamRadius;
+  if (!pickup && !heads_on && glm::length(corner - me) < kRoamReached) roam_corner_ = (roam_corner_ + 1) % 4;
   Vec2 level_goal{0, 0};
   wall_pull_ = {0, 0};
   const bool in_level = LevelGoal(world, input, me, &level_goal);

@@ -34,6 +34,9 @@ class Bot {
   void Drive(World& world, Input& input);
 
   bool continue_runs = false;
+  /// When not zero, the bot roams along this direction for good (the open arena goes on without
+  /// end) instead of walking rounds about where it started.
+  Vec2 heading{0, 0};
   /// Runs continued so far.
   int continues() const { return continues_; }
 

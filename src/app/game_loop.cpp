@@ -39,9 +39,31 @@ bool IsFullscreenToggle(const SDL_KeyboardEvent& key) {
   return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
 }
 
-void ToggleFullscreen(SDL_Window* window) {
+/// Fullscreen on the window's display, or back to the window it was. The window is also sized
+/// to the display itself: without a window manager nothing else resizes it, and SDL would draw
+/// a display-sized picture into the old window (a cropped HUD until the window was resized).
+void SetFullscreen(SDL_Window* window, bool on) {
+  static SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720};
   const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (on == full) return;
+  if (on) {
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) == 0) {
+      SDL_SetWindowPosition(window, display.x, display.y);
+      SDL_SetWindowSize(window, display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+  }
+}
+
+void ToggleFullscreen(SDL_Window* window) {
+  SetFullscreen(window, !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
 /// The drawable's size in pixels (larger than the window's on high-density screens).
@@ -358,7 +380,7 @@ bool GameSession::Frame() {
   if (QuitRequested()) return false;
   if (CurrentSettings().fullscreen != s.fullscreen) {
     s.fullscreen = CurrentSettings().fullscreen;
-    SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SetFullscreen(s.window, s.fullscreen);
   }
   if (s.world->scene_load_failed()) {
     status_ = 2;

@@ -152,6 +152,7 @@ void InputScript::Apply(double seconds, Input& input) {
         t.phase = Touch::Phase::Began;
         t.position = {e.x / 1920.0f * input.screen_size.x, e.y / 1080.0f * input.screen_size.y};
         input.touches.push_back(t);
+        input.NoteDevice(InputDevice::Touch);
         tap_down_ = true;
         break;
       }

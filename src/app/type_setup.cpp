@@ -47,6 +47,7 @@
 #include "presentation/movement_joystick.h"
 #include "presentation/sound_demo.h"
 #include "presentation/touch_joystick_rotation.h"
+#include "presentation/touch_sticks.h"
 #include "skills/sentuh_collider_ini_destroy.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
@@ -64,6 +65,7 @@ void RegisterPresentationTypes(TypeRegistry& r) {
   r.Register<GameAssets>("GameAssets");
   r.Register<TouchJoystickRotation>("TouchJoystickRotation");
   r.Register<movementJoystick>("movementJoystick");
+  r.Register<TouchSticks>("TouchSticks");
   r.Register<movementControler>("movementControler");
   r.Register<SoundDemo>("SoundDemo");
   r.Operation<SoundDemo>("PlayPressed", &SoundDemo::PlayPressed);
@@ -177,8 +179,10 @@ void RegisterEnemyTypes(TypeRegistry& r) {
   r.Register<WallSpawner>("WallSpawner");
   r.Register<ItemSpawner>("ItemSpawner");
   r.Register<EnemySpawner>("EnemySpawner");
+  r.Register<DifficultyCurve>("DifficultyCurve");
   r.Register<health>("health");
   r.Register<EnemyPatchfinder>("EnemyPatchfinder");
+  r.Register<EnemyBite>("EnemyBite");
   r.Register<EnemyAI>("EnemyAI");
   r.Register<EnemyGFX>("EnemyGFX");
   r.Register<EnemyPatrol>("EnemyPatrol");

@@ -118,4 +118,38 @@ Sequence EnemySpawner::SpawnEnemy() {
   world().StartSequence(*this, SpawnEnemy());
 }
 
+// ---- DifficultyCurve ----
+
+void DifficultyCurve::Fields(FieldList& f) {
+  f.Add("spawner", spawner);
+  f.Add("rampTime", rampTime, kSecondsRange);
+  f.Add("startCap", startCap, kCountRange);
+  f.Add("endCap", endCap, kCountRange);
+  f.Add("endIntervalFactor", endIntervalFactor, kUnitRange);
+  f.Add("runTime", runTime, kSecondsRange);
+}
+
+float DifficultyCurve::Progress(float seconds) const {
+  if (!(rampTime > 0)) return 1;
+  return std::clamp(seconds / rampTime, 0.0f, 1.0f);
+}
+
+void DifficultyCurve::OnFrame() {
+  EnemySpawner* s = spawner.get();
+  if (!s || !world().FindWithTag("Player")) return;
+  if (!started_) {
+    // The spawner's own start step has run by now (it runs before any frame tick).
+    started_ = true;
+    base_interval_ = s->normalDelayTimeSpawn;
+    base_crazy_interval_ = s->crazyDelayTimeSpawn;
+  } else {
+    runTime += world().clock().delta;
+  }
+  const float k = Progress(runTime);
+  s->banyaknyaSpawn = static_cast<int>(std::lround(startCap + (endCap - startCap) * k));
+  const float factor = 1 + (endIntervalFactor - 1) * k;
+  s->normalDelayTimeSpawn = base_interval_ * factor;
+  s->crazyDelayTimeSpawn = base_crazy_interval_ * factor;
+}
+
 }  // namespace emberfall

@@ -45,6 +45,30 @@ class EnemySpawner : public Behaviour {
   void ShowPhase(const Sprite& sprite);
 };
 
+/// The pressure of a run that builds: from the first frame the player is alive, over `rampTime`
+/// seconds of the game clock (counted only while a player is alive), the spawner's cap grows
+/// from `startCap` to `endCap` and both its intervals shrink to `endIntervalFactor` of what
+/// they were at the first frame (the upgrade rule already applied). Then they stay there.
+class DifficultyCurve : public Behaviour {
+ public:
+  Handle<EnemySpawner> spawner;
+  float rampTime = 180;
+  int startCap = 6;
+  int endCap = 16;
+  float endIntervalFactor = 0.5f;
+  /// Seconds of the run counted so far.
+  float runTime = 0;
+
+  void Fields(FieldList& f) override;
+  void OnFrame() override;
+  /// How far along the ramp a run of `seconds` is, 0 to 1.
+  float Progress(float seconds) const;
+
+ private:
+  bool started_ = false;
+  float base_interval_ = 0, base_crazy_interval_ = 0;
+};
+
 /// The spawn interval after the upgrade rule: 0.04 s off for every bought level, each upgrade
 /// slot 1..6 counting at most 5 levels; missing slots count as 0. Subtracted one level at a
 /// time in float, so the result matches the game's own rounding exactly.

@@ -1,14 +1,42 @@
 #include "enemies/path_enemies.h"
 
+#include <algorithm>
+
 #include "combat/health_bar.h"
 #include "combat/level_manager.h"
+#include "combat/player.h"
 #include "enemies/enemy2.h"
 #include "enemies/enemy_rig.h"
 #include "platform/core/world.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "presentation/audio_manager.h"
 
 namespace emberfall {
+
+// ---- EnemyBite ----
+
+void EnemyBite::Fields(FieldList& f) {
+  f.Add("damage", damage, kHealthRange);
+  f.Add("biteInterval", biteInterval, kSecondsRange);
+  f.Add("hitEffect", hitEffect);
+  f.Add("cooldown", cooldown, kSecondsRange);
+}
+
+void EnemyBite::OnFrame() {
+  if (cooldown > 0) cooldown = std::max(0.0f, cooldown - world().clock().delta);
+}
+
+void EnemyBite::OnTriggerStay(Collider& other) {
+  if (cooldown > 0 || other.game_object().tag() != "Player") return;
+  Player* p = other.game_object().Get<Player>();
+  if (!p) return;
+  cooldown = biteInterval;
+  PlaySound("HitEnemy");
+  p->TakeDamage(damage);
+  if (GameObject* effect = hitEffect.get())
+    world().Destroy(world().Spawn(*effect, game_object().transform().position(), kIdentityRotation), 0.5f);
+}
 
 // ---- EnemyPatchfinder ----
 

@@ -48,6 +48,22 @@ class EnemyPatchfinder : public Behaviour {
   void Die();
 };
 
+/// A crawler's bite: a trigger on the crawler (or a child of it) that hurts the player it
+/// touches by `damage`, at most once every `biteInterval` seconds of the game clock, with the
+/// drill's hit sound and a hit effect.
+class EnemyBite : public Behaviour {
+ public:
+  int damage = 10;
+  float biteInterval = 0.8f;
+  Handle<GameObject> hitEffect;
+  /// Seconds until the next bite may land.
+  float cooldown = 0;
+
+  void Fields(FieldList& f) override;
+  void OnFrame() override;
+  void OnTriggerStay(Collider& other) override;
+};
+
 /// Asks for a path to `target` at once and then every 0.5 s (only when the last request is
 /// answered) and pushes its body along the waypoints with forces. A path with the error flag is
 /// ignored: the one before stays in use. A path without waypoints counts as finished.

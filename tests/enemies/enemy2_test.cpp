@@ -23,6 +23,7 @@ class DrillEnemyTest : public ::testing::Test {
     rig_ = arena_.Spawn("EnemyDrill", {25, 0});
     mover_ = Mover(rig_);
     drill_ = mover_->Get<Enemy2>();
+    drill_->mengejarPadaJarak = 14;  // the chase band the cases below are measured out in
     arena_.Frames(1);
     player_->currentHealth = 100000;
   }

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "enemies/enemy.h"
+#include "enemies/enemy2.h"
 #include "meta/game_managers.h"
 #include "meta/player_data.h"
 #include "meta/save_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
+#include "support/arena_scene.h"
 #include "support/arena_world.h"
 
 namespace emberfall::test {
@@ -351,6 +354,63 @@ TEST_F(EnemySpawnerTest, FewerThanNineArenaSpritesStillChange) {
   Frames(641);
   EXPECT_EQ(spawner->spriteRenderer[0]->sprite.name, "crazy");
   EXPECT_EQ(spawner->spriteRenderer[2]->sprite.name, "crazy");
+}
+
+// ---- the difficulty curve ----
+
+TEST_F(EnemySpawnerTest, TheCurveRaisesTheCapAndShortensBothIntervalsOverItsRampThenHolds) {
+  Save({1, 0, 0, 0, 0, 0});  // one level bought: the normal interval starts at 1.46
+  EnemySpawner* spawner = AddSpawner(99);
+  auto* curve = arena_.world->AddComponent<DifficultyCurve>(spawner->game_object());
+  curve->spawner = spawner;
+  curve->rampTime = 100;
+  curve->startCap = 4;
+  curve->endCap = 14;
+  curve->endIntervalFactor = 0.5f;
+  Frames(1);
+  EXPECT_EQ(spawner->banyaknyaSpawn, 4) << "the curve starts at its own cap";
+  const float normal = 1.5f - 0.04f, crazy = 0.5f;
+  EXPECT_NEAR(spawner->normalDelayTimeSpawn, normal, 1e-5f) << "after the upgrade rule";
+  // clang-format off
+  struct Step { float until; int cap; float factor; };
+  const Step steps[] = {{25, 7, 0.875f}, {50, 9, 0.75f}, {100, 14, 0.5f}, {160, 14, 0.5f}};
+  // clang-format on
+  for (const Step& st : steps) {
+    Seconds(st.until - curve->runTime);
+    SCOPED_TRACE(testing::Message() << "at " << curve->runTime << " s");
+    EXPECT_NEAR(spawner->banyaknyaSpawn, st.cap, 0.5f);
+    EXPECT_NEAR(spawner->normalDelayTimeSpawn, normal * st.factor, 0.01f);
+    EXPECT_NEAR(spawner->crazyDelayTimeSpawn, crazy * st.factor, 0.01f);
+  }
+}
+
+TEST_F(EnemySpawnerTest, TheCurveWaitsWhileThePlayerIsDead) {
+  EnemySpawner* spawner = AddSpawner(99);
+  auto* curve = arena_.world->AddComponent<DifficultyCurve>(spawner->game_object());
+  curve->spawner = spawner;
+  curve->rampTime = 10;
+  Seconds(4);
+  const float at = curve->runTime;
+  arena_.player->SetActive(false);
+  Seconds(20);
+  EXPECT_FLOAT_EQ(curve->runTime, at);
+  EXPECT_LT(curve->Progress(curve->runTime), 1);
+}
+
+TEST(ArenaSpawnRules, EnemiesSpawnInsideTheirChaseRangesAndTheCurveDrivesTheSpawner) {
+  Arena arena;
+  GameObject* spawner = nullptr;
+  ASSERT_TRUE(arena.world->LoadSceneNow(kArenaScene));
+  arena.Frames(1);
+  for (GameObject* root : arena.world->Roots())
+    if (GameObject* s = root->FindChild("Enemy Spawner")) spawner = s;
+  ASSERT_NE(spawner, nullptr);
+  const float radius = spawner->Get<EnemySpawner>()->spawnRadius;
+  ASSERT_NE(spawner->Get<DifficultyCurve>(), nullptr);
+  GameObject* ranged = Mover(arena.Template("EnemyRanged"));
+  GameObject* drill = Mover(arena.Template("EnemyDrill"));
+  EXPECT_LT(radius, ranged->Get<Enemy>()->mengejarPadaJarak) << "a still player is come for";
+  EXPECT_LT(radius, drill->Get<Enemy2>()->mengejarPadaJarak);
 }
 
 }  // namespace

@@ -18,13 +18,17 @@ constexpr float kDt = 1 / 60.f;
 class RangedEnemyTest : public ::testing::Test {
  protected:
   /// The player at the origin and a ranged enemy (speed 3, boost 4, stop 13, keep 4, chase 16,
-  /// gone 40) started on the +x axis.
+  /// gone 40, bullets at 12) started on the +x axis. The bands are pinned here (the arena's
+  /// template may author others) because the cases below are measured out in them.
   void SetUp() override {
     arena_.SpawnRunState();
     arena_.SpawnPlayer({0, 0});
     rig_ = arena_.Spawn("EnemyRanged", {25, 0});
     mover_ = Mover(rig_);
     enemy_ = mover_->Get<Enemy>();
+    enemy_->JarakBerhentiMengejar = 13;
+    enemy_->mengejarPadaJarak = 16;
+    enemy_->kecepatanPeluru = 12;
     arena_.Frames(1);
   }
   float X() const { return mover_->transform().position().x; }

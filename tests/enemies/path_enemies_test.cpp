@@ -8,10 +8,12 @@
 
 #include <cmath>
 
+#include "combat/health_bar.h"
 #include "enemies/damage_by_tag.h"
 #include "enemies/lava.h"
 #include "platform/nav/path_grid.h"
 #include "platform/physics/collider.h"
+#include "platform/ui/slider.h"
 #include "support/arena_world.h"
 
 namespace emberfall::test {
@@ -68,6 +70,43 @@ TEST_F(PathEnemyTest, TheCrawlerWalksAroundAWallToThePlayer) {
   EXPECT_LT(glm::length(body->position() - player), 1.6f)  // at the player (bodies touching)
       << body->position().x << ", " << body->position().y << " player " << player.x << ", " << player.y;
   EXPECT_EQ(crawler->Get<PathFollower>()->maxSpeed, EnemyPatchfinder::kChaseSpeed);
+}
+
+TEST_F(PathEnemyTest, TheCrawlerBitesThePlayerItReachesOnItsOwnRhythmAndShowsItsHealth) {
+  Player* p = arena_.player->Get<Player>();
+  p->currentHealth = 1000;
+  GameObject* crawler = Crawler({-6, 0});
+  auto* bite = crawler->GetInChildren<EnemyBite>();
+  ASSERT_NE(bite, nullptr) << "the crawler has a bite of its own";
+  ASSERT_GT(bite->damage, 0);
+  ASSERT_GT(bite->biteInterval, 0);
+  arena_.Seconds(1.5f);  // it walks up to the player and starts biting
+  const int first = p->currentHealth;
+  EXPECT_LT(first, 1000) << "bitten";
+  arena_.Seconds(3);
+  const int bites = (first - p->currentHealth) / bite->damage;
+  EXPECT_EQ((first - p->currentHealth) % bite->damage, 0) << "whole bites only";
+  // One bite per interval, not one per physics step as a drill's stay would give.
+  EXPECT_NEAR(bites, 3 / bite->biteInterval, 1.5f);
+  EXPECT_EQ(arena_.Count("sound HitEnemy"), (1000 - p->currentHealth) / bite->damage);
+
+  // Its health bar follows its health.
+  auto* me = crawler->Get<EnemyPatchfinder>();
+  ASSERT_NE(me->healthBar.get(), nullptr) << "the crawler carries a health bar";
+  me->TakeDamage(30);
+  ASSERT_NE(me->healthBar->slider.get(), nullptr);
+  EXPECT_EQ(me->healthBar->slider->value(), static_cast<float>(me->currentHealth));
+  EXPECT_LT(me->currentHealth, me->maxHealth);
+}
+
+TEST_F(PathEnemyTest, AnInvulnerablePlayerIsBittenForNothing) {
+  Player* p = arena_.player->Get<Player>();
+  p->currentHealth = 100;
+  p->kebal = true;
+  Crawler({-3, 0});
+  arena_.Seconds(2);
+  EXPECT_EQ(p->currentHealth, 100);
+  EXPECT_GT(arena_.Count("sound HitEnemy"), 0) << "the bites land";
 }
 
 TEST_F(PathEnemyTest, OutOfChaseRangeItStandsButKeepsFacingThePlayer) {

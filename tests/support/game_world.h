@@ -53,7 +53,7 @@ class GameWorld {
   /// A template by name (a test failure when it cannot be loaded).
   GameObject* Template(const std::string& name) {
     GameObject* t = loader->Template(*world, name);
-    EXPECT_NE(t, nullptr) << name;
+    EXPECT_NE(t, nullptr) << name << ": " << loader->last_error();
     return t;
   }
   /// A copy of a template at (x, y).

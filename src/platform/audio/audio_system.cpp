@@ -139,6 +139,7 @@ int AudioSystem::voice_count() const {
 
 void AudioSystem::Attach(AudioSource& source) {
   if (source.channel_ >= 0) return;
+  unprepared_.push_back(&source);
   auto free = std::find(channels_.begin(), channels_.end(), nullptr);
   const int channel = static_cast<int>(free - channels_.begin());
   if (free == channels_.end())
@@ -154,6 +155,7 @@ void AudioSystem::Attach(AudioSource& source) {
 }
 
 void AudioSystem::Detach(AudioSource& source) {
+  std::erase(unprepared_, &source);
   Halt(source);
   if (source.channel_ >= 0 && source.channel_ < channel_count()) channels_[source.channel_] = nullptr;
   source.channel_ = -1;
@@ -205,6 +207,9 @@ void AudioSystem::Start(AudioSource& source, long frame) {
 }
 
 void AudioSystem::FrameUpdate(World& world, float dt) {
+  for (AudioSource* source : unprepared_)
+    if (source->clip) Clip(source->clip.name, source->pitch);
+  unprepared_.clear();
   const GameClock& clock = world.clock();
   for (AudioSource* source : channels_) {
     if (!source || !source->playing_) continue;

@@ -53,13 +53,18 @@ class AudioSystem : public System {
   /// True when sounds are heard (a device is open).
   bool has_device() const { return device_open_; }
 
-  /// Advances every playing source by the frame's unscaled time and ends clips that ran out.
+  /// Makes the clips of the sources that joined since the last frame (a scene's catalogue as it
+  /// loads, a spawned object's sources), so that no clip is synthesised when it is first played;
+  /// then advances every playing source by the frame's unscaled time and ends clips that ran out.
   void FrameUpdate(World& world, float dt) override;
 
   /// The clip of that name (data/sounds/<name>.sfx) at a pitch (clamped into 0.1..3),
   /// synthesised once per name and resampled once per pitch. Null when the clip cannot be made:
   /// the reason is logged as an error the first time only.
   const AudioClipData* Clip(const std::string& name, float pitch);
+
+  /// Clips made so far (one per name and pitch).
+  int clips_made() const { return static_cast<int>(clips_.size()); }
 
   /// Volume scales of the two groups: music (looping sources) and effects (all others), 0..1.
   void set_group_volumes(float music, float effects);
@@ -92,8 +97,9 @@ class AudioSystem : public System {
   int device_frequency_ = 0;
   Uint16 device_format_ = 0;
   int device_channels_ = 0;
-  int mixer_channels_ = 0;              // channels allocated in SDL_mixer
-  std::vector<AudioSource*> channels_;  // channel -> source, null when free
+  int mixer_channels_ = 0;                // channels allocated in SDL_mixer
+  std::vector<AudioSource*> channels_;    // channel -> source, null when free
+  std::vector<AudioSource*> unprepared_;  // joined since the last frame; their clips are made then
   std::map<std::string, std::vector<int16_t>> synthesised_;
   std::map<std::pair<std::string, int>, std::unique_ptr<AudioClipData>> clips_;  // (name, pitch in 1/1000)
   std::set<std::string> failed_;

@@ -20,6 +20,9 @@ struct Touch {
   Vec2 position{0, 0};  // screen pixels, origin bottom-left
 };
 
+/// The kinds of device a player plays with.
+enum class InputDevice { None, Touch, KeyboardMouse, Controller };
+
 class Input {
  public:
   /// Starts a frame: clears the went-down and went-up edges of keys, buttons and UI presses.
@@ -63,6 +66,11 @@ class Input {
   void NotifyWentToBackground() { went_to_background_ = true; }
   bool WentToBackground() const { return went_to_background_; }
 
+  /// The device the player used last (a touch, a key or mouse use, a controller button or a
+  /// stick tilted past its dead zone); kept from frame to frame. None until one is used.
+  InputDevice last_device() const { return last_device_; }
+  void NoteDevice(InputDevice device) { last_device_ = device; }
+
   /// Screen size in pixels, for widgets that map touches onto the canvas.
   Vec2 screen_size{1920, 1080};
 
@@ -72,6 +80,7 @@ class Input {
   Vec2 stick_[2] = {{0, 0}, {0, 0}};
   std::vector<std::string> pressed_buttons_;
   bool went_to_background_ = false;
+  InputDevice last_device_ = InputDevice::None;
 };
 
 }  // namespace emberfall

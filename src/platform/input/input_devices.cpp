@@ -71,6 +71,7 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (event.type == SDL_KEYDOWN) input.NoteDevice(InputDevice::KeyboardMouse);
       OnKey(event.key, input);
       break;
 
@@ -78,11 +79,13 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
     // and on a phone it must not aim the fire stick at the finger on the movement stick.
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      input.NoteDevice(InputDevice::KeyboardMouse);
       input.mouse_position = PointerToScreen(event.motion.windowID, event.motion.x, event.motion.y, input);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      input.NoteDevice(InputDevice::KeyboardMouse);
       input.mouse_position = PointerToScreen(event.button.windowID, event.button.x, event.button.y, input);
       if (event.button.button != SDL_BUTTON_LEFT) break;
       mouse_aiming_ = event.type == SDL_MOUSEBUTTONDOWN;
@@ -94,6 +97,7 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      if (event.type == SDL_FINGERDOWN) input.NoteDevice(InputDevice::Touch);
       OnFinger(event.tfinger, input);
       break;
 
@@ -104,11 +108,14 @@ void InputDevices::HandleEvent(const SDL_Event& event, Input& input) {
       RemoveController(event.cdevice.which);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (event.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
-        controllers_[event.caxis.which].axes[event.caxis.axis] =
-            std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
+      if (event.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
+        const float value = std::clamp(event.caxis.value / 32767.0f, -1.0f, 1.0f);
+        controllers_[event.caxis.which].axes[event.caxis.axis] = value;
+        if (std::abs(value) > kDeadZone) input.NoteDevice(InputDevice::Controller);
+      }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
+      input.NoteDevice(InputDevice::Controller);
       OnControllerButton(event.cbutton, input);
       break;
     case SDL_CONTROLLERBUTTONUP:

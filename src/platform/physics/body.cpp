@@ -40,6 +40,7 @@ void Body::Fields(FieldList& f) {
   f.Add("angularDrag", angular_drag_, kDragRange);
   f.Add("gravityScale", gravity_scale_, kScaleRange);
   f.Add("fixedRotation", fixed_rotation_);
+  f.Add("pushesWearOff", pushes_wear_off_);
 }
 
 void Body::OnAttach() {

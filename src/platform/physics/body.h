@@ -38,6 +38,11 @@ class Body : public Component {
   void set_gravity_scale(float scale);
   bool fixed_rotation() const { return fixed_rotation_; }
   void set_fixed_rotation(bool fixed);
+  /// A body walked by game code (MoveTo, or its transform) rather than by forces: once it
+  /// touches nothing solid, a push it took ends (its velocity is cleared after the step), so
+  /// a charge shoves it only while the two touch. Off by default ("pushesWearOff").
+  bool pushes_wear_off() const { return pushes_wear_off_; }
+  void set_pushes_wear_off(bool wear_off) { pushes_wear_off_ = wear_off; }
 
   /// The body's position, as the last step (or SetPosition) left it.
   Vec2 position() const;
@@ -93,6 +98,7 @@ class Body : public Component {
   float angular_drag_ = 0.05f;
   float gravity_scale_ = 1;
   bool fixed_rotation_ = false;
+  bool pushes_wear_off_ = false;
 };
 
 }  // namespace emberfall

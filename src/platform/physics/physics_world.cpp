@@ -49,6 +49,18 @@ float InverseMass(const b2Body* body) {
 
 Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
+/// Whether the body ends the step touching a solid (non-trigger) fixture of a body that can push
+/// it: a static wall stops a body but never shoves it.
+bool TouchesPusher(const b2Body& body) {
+  for (const b2ContactEdge* e = body.GetContactList(); e; e = e->next) {
+    const b2Contact* c = e->contact;
+    if (c->IsTouching() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor() &&
+        e->other->GetType() != b2_staticBody)
+      return true;
+  }
+  return false;
+}
+
 uint32_t ChainVersion(const GameObject& object) {
   uint32_t v = 0;
   for (const GameObject* at = &object; at; at = at->parent()) v += at->transform().version();
@@ -648,6 +660,14 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
     m.CrossedTriggers(move);
   }
   m.moves.clear();
+  // A push ends on a walked body that touches nothing that can push it.
+  for (BodyLink& link : m.links) {
+    b2Body* b = link.body;
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    const Body* owner = reinterpret_cast<const Body*>(b->GetUserData().pointer);
+    if (!owner || !owner->pushes_wear_off() || TouchesPusher(*b)) continue;
+    b->SetLinearVelocity(b2Vec2(0, 0));
+  }
 
   // 5. Poses back to the scene objects. Versions are taken after all writes, so that a child's
   // record includes its parent's write.

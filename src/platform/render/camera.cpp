@@ -15,7 +15,10 @@ Camera* Camera::Main(World& world) {
 
 Vec3 Camera::view_position() const { return game_object().transform().position() + view_offset; }
 
-float Camera::PixelsPerUnit(Vec2 screen) const { return screen.y / (2 * std::max(orthographicSize, 1e-4f)); }
+float Camera::PixelsPerUnit(Vec2 screen) const {
+  const float side = fitShorterSide ? std::min(screen.x, screen.y) : screen.y;
+  return side / (2 * std::max(orthographicSize, 1e-4f));
+}
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, Vec2 screen) const {
   const Vec3 eye = view_position();

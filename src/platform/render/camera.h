@@ -17,6 +17,10 @@ class Camera : public Component {
  public:
   /// Half the view height, world units.
   float orthographicSize = 5;
+  /// `orthographicSize` is half the shorter side of the view instead (its height on a landscape
+  /// screen, its width on a portrait one), so that a portrait window sees as far sideways as a
+  /// landscape one sees up and down.
+  bool fitShorterSide = false;
   /// What the frame is cleared to.
   Color backgroundColor{0.07f, 0.06f, 0.08f, 1};
   bool enabled = true;
@@ -28,6 +32,7 @@ class Camera : public Component {
     f.Add("orthographicSize", orthographicSize, Range{0.001, 100000});  // a zero would divide by zero
     f.Add("backgroundColor", backgroundColor);
     f.Add("enabled", enabled);
+    f.Add("fitShorterSide", fitShorterSide);
   }
 
   /// The camera that draws the world: the enabled camera on the active object tagged

@@ -66,6 +66,10 @@ class Drawable : public Component {
 
   /// Draws this frame's picture; called only while enabled and active in the hierarchy.
   virtual void Draw(const RenderContext& context) = 0;
+  /// Makes ready what drawing will need (a sprite rasterised at the size it is drawn with this
+  /// view), so that the first draw costs no more than any other. The renderer calls it once,
+  /// in the first frame after the drawable joins it, hidden or not (templates included).
+  virtual void Prepare(const RenderContext& context) {}
   /// False for what the world pass leaves out (a canvas drawn over the screen).
   virtual bool DrawsInWorld() const { return true; }
   /// Advances by the scaled frame delta after the late frame ticks (particles, trails); only

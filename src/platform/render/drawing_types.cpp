@@ -5,6 +5,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/follow_camera.h"
+#include "platform/render/grid_anchor.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/sprite_renderer.h"
@@ -34,6 +35,7 @@ void RegisterDrawingTypes(TypeRegistry& registry) {
   registry.Operation<ParticleEmitter>("Stop", &ParticleEmitter::Stop);
   registry.Register<Animator>("Animator");
   registry.Register<FollowCamera>("FollowCamera");
+  registry.Register<GridAnchor>("GridAnchor");
   registry.Register<CameraNoise>("CameraNoise");
   registry.Register<Canvas>("Canvas");
   registry.Register<UiRect>("UiRect");

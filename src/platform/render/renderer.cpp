@@ -58,6 +58,7 @@ void Renderer::Add(Drawable& d) {
   d.sequence_ = next_sequence_++;
   d.slot_ = static_cast<int>(drawables_.size());
   drawables_.push_back(&d);
+  unprepared_.push_back(&d);
   if (d.simulates_) simulated_.push_back(&d);
 }
 
@@ -66,6 +67,7 @@ void Renderer::Remove(Drawable& d) {
   if (d.slot_ >= 0 && d.slot_ < static_cast<int>(drawables_.size()) && drawables_[d.slot_] == &d)
     drawables_[d.slot_] = nullptr, holes_ = true;
   if (d.simulates_) Forget(simulated_, &d, holes_);
+  if (!unprepared_.empty()) std::erase(unprepared_, &d);
   d.renderer_ = nullptr;
   d.slot_ = -1;
 }
@@ -201,6 +203,12 @@ void Renderer::Draw(World& world) {
   if (window_renderer_) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_renderer_, &w, &h);
+    if (w != output_size_.x || h != output_size_.y) {
+      // A new drawable size (fullscreen toggled, the window resized): the viewport covers all
+      // of it again at once, even where no window manager sends the resize event SDL waits for.
+      output_size_ = {w, h};
+      SDL_RenderSetViewport(window_renderer_, nullptr);
+    }
     if (w > 0 && h > 0) {
       RenderFrame(world, window_renderer_, *window_textures_, {w, h}, nullptr);
       SDL_RenderPresent(window_renderer_);
@@ -226,12 +234,14 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   ctx.textures = &textures;
   ctx.target_size = size;
   drawn_ = 0;
+  order_.clear();
   if (camera) {
     const Vec3 eye = camera->view_position();
     ctx.view_center = {eye.x, eye.y};
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+    for (Drawable* d : unprepared_) d->Prepare(ctx);
+    unprepared_.clear();
     // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
-    order_.clear();
     for (Drawable* d : drawables_)
       if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {
         const uint64_t layer = static_cast<uint32_t>(d->sortingLayer) ^ 0x80000000u;  // signed order
@@ -242,11 +252,15 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
       return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
                                                     : a.sequence < b.sequence;
     });
-    for (const DrawKey& k : order_) k.drawable->Draw(ctx);
     drawn_ = static_cast<int>(order_.size());
   }
+  // The world under the HUD, the HUD, then the world's layers above it.
+  const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;
+  size_t k = 0;
+  for (; k < order_.size() && order_[k].layer_and_order < over_ui; ++k) order_[k].drawable->Draw(ctx);
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
+  for (; k < order_.size(); ++k) order_[k].drawable->Draw(ctx);
   if (soft) soft->Flush();
   SDL_RenderFlush(sdl);
   textures.EndFrame();

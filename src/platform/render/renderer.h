@@ -29,6 +29,10 @@ class TextureCache;
 
 class Renderer : public System {
  public:
+  /// World drawables in this sorting layer or above are drawn over the overlay canvases (the
+  /// HUD), so that what must stay readable, such as damage numbers, is never under a button.
+  static constexpr int kOverUiLayer = 100;
+
   Renderer();
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
@@ -77,6 +81,8 @@ class Renderer : public System {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* window_renderer_ = nullptr;
+  SDL_Point output_size_{0, 0};        // the window's drawable at the last frame
+  std::vector<Drawable*> unprepared_;  // joined since the last frame drawn with a camera
   std::unique_ptr<TextureCache> window_textures_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;

@@ -36,6 +36,26 @@ Bounds SpriteRenderer::bounds() const {
   return {{p.x - extent.x, p.y - extent.y, p.z}, {p.x + extent.x, p.y + extent.y, p.z}};
 }
 
+void SpriteRenderer::Prepare(const RenderContext& ctx) {
+  Vec2 right, up;
+  PlaneAxes(game_object().transform(), right, up);
+  auto prepare = [&](const Sprite& picture) {
+    if (!picture) return;
+    Vec2 world_size = size;
+    if (!(size.x > 0 && size.y > 0)) {
+      const SpriteSource* src = SpriteLibrary::Get().Find(picture.name);
+      world_size = src ? src->world_size() : Vec2(0, 0);
+    }
+    const float w = glm::length(right) * world_size.x * ctx.pixels_per_unit;
+    const float h = glm::length(up) * world_size.y * ctx.pixels_per_unit;
+    if (w < 0.5f || h < 0.5f || !(w < 1e6f) || !(h < 1e6f)) return;
+    ctx.textures->PrepareSprite(picture.name, static_cast<int>(std::lround(w)),
+                                static_cast<int>(std::lround(h)));
+  };
+  prepare(sprite);
+  for (const Sprite& other : alsoPrepare) prepare(other);
+}
+
 void SpriteRenderer::Draw(const RenderContext& ctx) {
   if (!sprite || color.a <= 0) return;
   const Vec2 world_size = local_size();

@@ -2,6 +2,8 @@
 // A sprite drawn in the world, centred on its object, turned and scaled with it. Its natural
 // size is the SVG's size (100 SVG units per world unit); `size` overrides it.
 
+#include <vector>
+
 #include "platform/core/assets.h"
 #include "platform/render/drawable.h"
 #include "platform/render/texture_cache.h"
@@ -26,6 +28,9 @@ class SpriteRenderer : public Drawable {
   bool flipY = false;
   /// Size in world units before the object's scale; (0, 0) takes the SVG's natural size.
   Vec2 size{0, 0};
+  /// Other pictures the object's code may switch `sprite` to (a phase mark's second picture):
+  /// rasterised ahead with its own, so that the switch costs nothing.
+  std::vector<Sprite> alsoPrepare;
 
   void Fields(FieldList& f) override {
     f.Add("sprite", sprite);
@@ -33,6 +38,7 @@ class SpriteRenderer : public Drawable {
     f.Add("flipX", flipX);
     f.Add("flipY", flipY);
     f.Add("size", size);
+    f.Add("alsoPrepare", alsoPrepare);
     AddDrawFields(f);
   }
 
@@ -43,6 +49,7 @@ class SpriteRenderer : public Drawable {
   Bounds bounds() const;
 
   void Draw(const RenderContext& context) override;
+  void Prepare(const RenderContext& context) override;
 
  private:
   TextureCache::Memo memo_;

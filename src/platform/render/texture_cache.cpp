@@ -49,6 +49,12 @@ TextureCache::Texture TextureCache::Sprite(const std::string& name, int width, i
   return Lookup(name, width, height, 0, 0, false, memo);
 }
 
+void TextureCache::PrepareSprite(const std::string& name, int width, int height) {
+  Memo memo;
+  Sprite(name, width, height, &memo);
+  if (memo.entry) static_cast<Entry*>(const_cast<void*>(memo.entry))->pinned = true;
+}
+
 TextureCache::Texture TextureCache::Text(const std::string& text, int pixel_size, bool bold, int wrap_width,
                                          float align_x, Memo* memo) {
   if (text.empty() || pixel_size < 1) return {};
@@ -202,7 +208,7 @@ void TextureCache::EndFrame() {
   if (frame_ % kSweepEvery != 0) return;
   bool freed = false;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second->last_used > kKeepFrames) {
+    if (!it->second->pinned && frame_ - it->second->last_used > kKeepFrames) {
       Destroy(it->second->texture.texture);
       it = entries_.erase(it);
       freed = true;

@@ -37,6 +37,9 @@ class TextureCache {
   /// so a sprite drawn stretched is rasterised big enough for its longer side and stretched by
   /// the copy.
   Texture Sprite(const std::string& name, int width, int height, Memo* memo = nullptr);
+  /// Rasterises sprite `name` at that size now, ahead of its first draw, and keeps it for the
+  /// cache's life (a scene's sprites, prepared while it loads).
+  void PrepareSprite(const std::string& name, int width, int height);
   /// `text` rendered white at a font size in pixels; the colour comes from colour modulation,
   /// so a colour change costs no render. `wrap_width` 0 breaks lines only at '\n'; `align_x`
   /// (0 left, 0.5 centre, 1 right) aligns the lines of a text of several lines.
@@ -64,6 +67,7 @@ class TextureCache {
     int a = 0, b = 0, c = 0, d = 0;  // size, or font size, bold, wrap width, alignment
     Texture texture;
     long last_used = 0;
+    bool pinned = false;  // prepared ahead: kept however long it goes unused
   };
   Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
   Texture Make(const Entry& e, bool is_text);

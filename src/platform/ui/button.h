@@ -4,7 +4,9 @@
 // operations in order. Each names a component type on a target object and one of that type's
 // parameterless operations registered in the type registry:
 //   "onClick": [{"target": {"ref": "Player"}, "operation": "shooting.UltWp"}]
-// The Image on the button's object is drawn darker while pressed, faded while not interactable.
+// The Image on the button's object is drawn darker while pressed, faded while not interactable;
+// a frame in `highlightColor` is drawn round it while the mouse hovers over it or while a menu
+// has the keyboard or controller focus on it.
 
 #include <string>
 #include <vector>
@@ -33,12 +35,15 @@ class Button : public Component {
   /// Multiply the image's colour while pressed and while not interactable.
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// The frame round a hovered or focused button.
+  Color highlightColor{1, 0.9f, 0.55f, 0.95f};
 
   void Fields(FieldList& f) override {
     f.Add("interactable", interactable);
     f.AddStructs("onClick", onClick);
     f.Add("pressedColor", pressedColor);
     f.Add("disabledColor", disabledColor);
+    f.Add("highlightColor", highlightColor);
   }
   void OnAttach() override;
 
@@ -49,11 +54,21 @@ class Button : public Component {
   /// True while a pointer that went down on the button is held.
   bool pressed() const { return pressed_; }
   void set_pressed(bool pressed) { pressed_ = pressed; }
+  /// The mouse pointer is over it (set by the UI system each frame, for a mouse player only).
+  bool hovered() const { return hovered_; }
+  void set_hovered(bool hovered) { hovered_ = hovered; }
+  /// A menu's keyboard or controller focus is on it.
+  bool focused() const { return focused_; }
+  void set_focused(bool focused) { focused_ = focused; }
+  /// Whether the highlight frame is drawn: hovered or focused, and interactable.
+  bool highlighted() const { return interactable && (hovered_ || focused_); }
   /// The colour the button's image is multiplied by now.
   Color tint() const { return !interactable ? disabledColor : pressed_ ? pressedColor : Color{}; }
 
  private:
   bool pressed_ = false;
+  bool hovered_ = false;
+  bool focused_ = false;
 };
 
 }  // namespace emberfall

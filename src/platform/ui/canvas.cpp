@@ -43,7 +43,7 @@ void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Can
 
 void Canvas::Fields(FieldList& f) {
   static const char* const kModes[] = {"overlay", "world"};
-  static const char* const kScales[] = {"letterbox", "match"};
+  static const char* const kScales[] = {"letterbox", "match", "expand"};
   f.AddChoice("renderMode", renderMode, kModes);
   f.Add("referenceResolution", referenceResolution);
   f.AddChoice("scaleMode", scaleMode, kScales);
@@ -95,6 +95,10 @@ Canvas::Mapping Canvas::MapToScreen(Vec2 screen, const View& view) const {
   }
   const float k = std::min(screen.x / ref.x, screen.y / ref.y);
   m.scale = {k, k};
+  if (scaleMode == ScaleMode::Expand) {
+    m.size = screen / k;  // the reference area fits; the canvas reaches every edge
+    return m;
+  }
   m.size = ref;
   m.origin = (screen - ref * k) * 0.5f;
   return m;
@@ -111,12 +115,32 @@ void Canvas::Layout(Vec2 screen, const View& view, std::vector<UiNode>& out) con
   for (GameObject* child : root.children()) Walk(*child, whole, frame, m, out);
 }
 
+namespace {
+
+/// A frame just inside a button's box, 6 canvas units wide (at least 2 pixels).
+void DrawHighlight(const RenderContext& ctx, const UiNode& n, Color color) {
+  SDL_Renderer* sdl = ctx.Sdl();
+  if (!sdl) return;
+  const float w = std::max(2.0f, 6 * n.scale.x);
+  // UI boxes have their origin bottom-left; the target's is top-left.
+  const float x0 = n.screen.min.x, x1 = n.screen.max.x;
+  const float y0 = ctx.target_size.y - n.screen.max.y, y1 = ctx.target_size.y - n.screen.min.y;
+  const SDL_FRect sides[] = {
+      {x0, y0, x1 - x0, w}, {x0, y1 - w, x1 - x0, w}, {x0, y0, w, y1 - y0}, {x1 - w, y0, w, y1 - y0}};
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(sdl, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+  SDL_RenderFillRectsF(sdl, sides, 4);
+}
+
+}  // namespace
+
 void Canvas::DrawNodes(const RenderContext& ctx, const std::vector<UiNode>& nodes) {
   for (const UiNode& n : nodes) {
     GameObject& o = *n.object;
     if (Image* image = o.Get<Image>(); image && image->enabled) {
       const Button* button = o.Get<Button>();
       image->DrawUi(ctx, n.screen, button ? button->tint() : Color{});
+      if (button && button->highlighted()) DrawHighlight(ctx, n, button->highlightColor);
     }
     if (Text* text = o.Get<Text>(); text && text->enabled) text->DrawUi(ctx, n);
   }

@@ -9,6 +9,9 @@
 //                extra width or height is left outside it.
 //   "match":     the canvas grows to the screen's proportions; its scale follows the width
 //                (`match` 0), the height (1) or a blend of both.
+//   "expand":    scaled as "letterbox", so the whole reference area fits, but the canvas grows
+//                to the screen's proportions: what is anchored to an edge sits at that edge of
+//                the screen in any aspect ratio (a HUD in a portrait window).
 
 #include <string>
 #include <vector>
@@ -27,8 +30,8 @@ class Canvas : public Drawable {
   enum class RenderMode { Overlay, World };
   RenderMode renderMode = RenderMode::Overlay;
   Vec2 referenceResolution{1920, 1080};
-  /// "letterbox" or "match".
-  enum class ScaleMode { Letterbox, Match };
+  /// "letterbox", "match" or "expand".
+  enum class ScaleMode { Letterbox, Match, Expand };
   ScaleMode scaleMode = ScaleMode::Letterbox;
   float match = 0.5f;
 

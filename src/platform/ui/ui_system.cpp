@@ -103,6 +103,8 @@ Component* UiSystem::Pick(World& world, Vec2 at, bool* over_ui) {
   return nullptr;
 }
 
+Button* UiSystem::hovered() const { return dynamic_cast<Button*>(hovered_.get()); }
+
 bool UiSystem::mouse_captured() const {
   auto it = presses_.find(kMousePointer);
   return it != presses_.end() && it->second.over_ui;
@@ -199,6 +201,15 @@ void UiSystem::FrameUpdate(World& world, float dt) {
   }
 
   if (!layout_valid_) Relayout(world);
+  // Hover: only a mouse player has a pointer that stays somewhere.
+  Button* now = input.last_device() == InputDevice::KeyboardMouse
+                    ? dynamic_cast<Button*>(Pick(world, input.mouse_position))
+                    : nullptr;
+  if (Button* was = hovered(); was != now) {
+    if (was) was->set_hovered(false);
+    hovered_ = now;
+  }
+  if (now) now->set_hovered(true);
   for (Joystick* s : sticks_) {
     if (!s->game_object().active_in_hierarchy()) continue;
     if (const StickPlace* p = PlaceOf(s)) s->PlaceHandle(p->radius_canvas);

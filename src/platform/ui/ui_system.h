@@ -19,6 +19,7 @@
 
 namespace emberfall {
 
+class Button;
 class Canvas;
 class Component;
 class Joystick;
@@ -48,6 +49,8 @@ class UiSystem : public System {
   /// True while the mouse button is held on a press that went down on the UI, so that the
   /// game does not aim at where the mouse clicks a button.
   bool mouse_captured() const;
+  /// The button the mouse pointer is over this frame (a mouse player's only), or nullptr.
+  Button* hovered() const;
 
   /// Buttons a pointer (the mouse, a finger) clicked in the last frame, in order: a session
   /// recorder writes them as presses by name.
@@ -82,6 +85,7 @@ class UiSystem : public System {
   std::vector<UiNode> nodes_;  // the input screen's layout, drawing order
   std::vector<StickPlace> places_;
   bool layout_valid_ = false;
+  Handle<Component> hovered_;  // the button under the mouse pointer
 };
 
 }  // namespace emberfall

@@ -75,6 +75,30 @@ class AudioTest : public testing::Test {
   LogSink old_sink_;
 };
 
+TEST_F(AudioTest, ClipsAreMadeInTheFrameTheirSourcesJoinNotWhenFirstPlayed) {
+  MakeWorld();
+  AudioSource* beep = Source("Beep");
+  AudioSource* hum = Source("Hum");
+  hum->pitch = 2;
+  Source("Broken");
+  EXPECT_EQ(audio->clips_made(), 0);
+  Frames(1);
+  EXPECT_EQ(audio->clips_made(), 2) << "Beep, and Hum at twice the speed";
+  EXPECT_EQ(errors.size(), 1u) << "the broken one is reported at once, not at its first play";
+  // The files are not read again: playing needs nothing more from the data folder.
+  std::filesystem::remove_all(folder_ / "sounds");
+  beep->Play();
+  hum->Play();
+  Frames(1);
+  EXPECT_TRUE(beep->isPlaying());
+  EXPECT_TRUE(hum->isPlaying());
+  EXPECT_EQ(audio->clips_made(), 2);
+  // A source that joins later (a spawned object's) is made ready in its first frame too.
+  Source("Gone");
+  Frames(1);
+  EXPECT_EQ(errors.size(), 2u);
+}
+
 TEST_F(AudioTest, PlayingAgainRestartsTheSameVoice) {
   MakeWorld();
   AudioSource* source = Source("Beep");

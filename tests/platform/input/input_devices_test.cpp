@@ -495,5 +495,33 @@ TEST_F(InputDevicesTest, TouchesFromTheMouseAndUnknownFingersAreLeftOut) {
   EXPECT_TRUE(input.touches.empty());
 }
 
+// ---- the device last used ----
+
+TEST_F(InputDevicesTest, TheLastDeviceUsedIsKeptAcrossFramesAndEchoesOfTouchesDoNotCount) {
+  EXPECT_EQ(input.last_device(), InputDevice::None);
+  // clang-format off
+  struct Case { const char* what; SDL_Event event; InputDevice after; };
+  const Case cases[] = {
+    {"a finger down", Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), InputDevice::Touch},
+    {"the mouse SDL echoes from it", MouseButton(true, 10, 10, SDL_TOUCH_MOUSEID), InputDevice::Touch},
+    {"its echoed motion", MouseMotion(20, 20, SDL_TOUCH_MOUSEID), InputDevice::Touch},
+    {"a key", Key(true, SDL_SCANCODE_W), InputDevice::KeyboardMouse},
+    {"a finger again", Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f), InputDevice::Touch},
+    {"the real mouse moving", MouseMotion(30, 30), InputDevice::KeyboardMouse},
+    {"a finger again", Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), InputDevice::Touch},
+    {"a controller stick inside its dead zone", Axis(0, SDL_CONTROLLER_AXIS_LEFTX, 3000), InputDevice::Touch},
+    {"a controller stick tilted", Axis(0, SDL_CONTROLLER_AXIS_LEFTX, 20000), InputDevice::Controller},
+    {"a mouse click", MouseButton(true, 10, 10), InputDevice::KeyboardMouse},
+    {"a controller button", Button(0, SDL_CONTROLLER_BUTTON_A), InputDevice::Controller},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Frame({c.event});
+    EXPECT_EQ(input.last_device(), c.after) << c.what;
+    Frame();
+    EXPECT_EQ(input.last_device(), c.after) << c.what << ", a frame later";
+  }
+}
+
 }  // namespace
 }  // namespace emberfall

@@ -265,6 +265,51 @@ TEST_F(PhysicsTest, SolidsReportCollisionsUntilTheyPart) {
 
 // ---- moving bodies ----
 
+TEST_F(PhysicsTest, APushWearsOffOnceNothingThatCanPushTouchesTheBody) {
+  // A ball rolls into a resting body and pushes it along, then stops; with pushesWearOff the
+  // body stops as soon as they part (a static wall touching it changes nothing), without it
+  // rolls on.
+  // clang-format off
+  struct Case { bool wear_off; bool wall; bool keeps_moving; };
+  const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, false}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wear off " << c.wear_off << ", wall " << c.wall);
+    World world;
+    world.AddSystem(std::make_unique<PhysicsWorld>());
+    auto make = [&](const char* name, Vec2 at, BodyType type) {
+      GameObject* o = world.CreateObject(name);
+      o->transform().set_position({at.x, at.y, 0});
+      Body* b = o->Add<Body>();
+      b->set_body_type(type);
+      o->Add<CircleCollider>()->set_radius(0.5f);
+      return b;
+    };
+    Body* resting = make("Resting", {0, 0}, BodyType::Dynamic);
+    resting->set_pushes_wear_off(c.wear_off);
+    Body* ball = make("Ball", {-3, 0}, BodyType::Dynamic);
+    if (c.wall) {
+      GameObject* wall = world.CreateObject("Wall");
+      wall->transform().set_position({0, -0.55f, 0});  // touching the resting body from below
+      wall->Add<BoxCollider>()->set_size({20, 0.1f});
+    }
+    world.Frame(world.clock().fixed_delta);
+    ball->set_velocity({10, 0});
+    for (int i = 0; i < 30; ++i) world.Frame(world.clock().fixed_delta);  // the ball pushes it along
+    EXPECT_GT(resting->position().x, 0.5f) << "moved while pushed";
+    ball->set_velocity({0, 0});                                          // the push ends
+    for (int i = 0; i < 5; ++i) world.Frame(world.clock().fixed_delta);  // they part
+    const float x = resting->position().x;
+    for (int i = 0; i < 30; ++i) world.Frame(world.clock().fixed_delta);
+    if (c.keeps_moving) {
+      EXPECT_GT(resting->position().x, x + 0.1f);
+    } else {
+      EXPECT_FLOAT_EQ(resting->position().x, x) << "still once the ball has gone";
+      EXPECT_EQ(resting->velocity(), Vec2(0, 0));
+    }
+  }
+}
+
 TEST_F(PhysicsTest, MoveToReachesItsTargetInOneStepAndReportsWhatItCrossed) {
   GameObject* zone = Object("Zone", {0, 0});
   AddBox(zone, {0.4f, 0.4f}, true);

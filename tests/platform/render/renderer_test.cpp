@@ -11,6 +11,9 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/texture_cache.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
 #include "support/draw_fixture.h"
 
 namespace emberfall {
@@ -112,6 +115,75 @@ TEST_F(RenderTest, OverlapsFollowLayerThenOrderThenEntry) {
     EXPECT_EQ(Pixel(97, 50), kRed) << "red alone";
     EXPECT_EQ(Pixel(108, 50), kBlue) << "blue alone";
   }
+}
+
+TEST_F(RenderTest, LayersFromTheOverUiLayerAreDrawnOverTheOverlayCanvases) {
+  // clang-format off
+  struct Case { int layer; Rgba on_top; };
+  const Case cases[] = {{Renderer::kOverUiLayer - 1, kBlue}, {Renderer::kOverUiLayer, kRed},
+                        {Renderer::kOverUiLayer + 5, kRed}};
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    NewWorld();
+    MakeCamera();
+    MakeSprite("red", {0, 0, 0}, 0, c.layer);
+    // A blue overlay image over the whole screen.
+    GameObject* canvas = world().CreateObject("Hud");
+    canvas->Add<Canvas>();
+    GameObject* panel = world().CreateObject("Panel", canvas);
+    auto* r = panel->Add<UiRect>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    panel->Add<Image>()->sprite = Sprite{"blue"};
+    Render(200, 100);
+    EXPECT_EQ(Pixel(100, 50), c.on_top);
+    EXPECT_EQ(Pixel(10, 10), kBlue);
+  }
+}
+
+TEST(CameraTest, TheOrthographicSizeSpansTheHeightOrTheShorterSide) {
+  // clang-format off
+  struct Case { bool shorter; Vec2 screen; float ppu; };
+  const Case cases[] = {
+    {false, {1280, 720}, 72}, {false, {720, 1280}, 128},
+    {true, {1280, 720}, 72}, {true, {720, 1280}, 72}, {true, {1000, 1000}, 100},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Camera cam;
+    cam.orthographicSize = 5;
+    cam.fitShorterSide = c.shorter;
+    EXPECT_FLOAT_EQ(cam.PixelsPerUnit(c.screen), c.ppu)
+        << c.shorter << " " << c.screen.x << "x" << c.screen.y;
+  }
+}
+
+TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhileUnused) {
+  MakeCamera();
+  SpriteRenderer* hidden = MakeSprite("red", {0, 0, 0});
+  hidden->enabled = false;  // as a template's sprite is: never drawn itself
+  SpriteRenderer* shown = MakeSprite("blue", {3, 0, 0});
+  Render(200, 100);
+  TextureCache* cache = renderer().capture_textures();
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "both, the hidden one at the size it would be drawn";
+  // Unused for far longer than the cache keeps a texture: still there when first drawn.
+  for (int i = 0; i < 1300; ++i) cache->EndFrame();
+  hidden->enabled = true;
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "the first draw rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kRed);
+
+  // A picture the sprite may be switched to is made with it.
+  SpriteRenderer* mark = MakeSprite("white", {-3, 0, 0});
+  mark->alsoPrepare = {Sprite{"red"}, Sprite{"tall"}};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 4) << "white and tall; red at this size is made already";
+  mark->sprite = Sprite{"tall"};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 4) << "the switch rasterised nothing";
+  (void)shown;
 }
 
 TEST_F(RenderTest, ColourTintsTheSprite) {

@@ -123,6 +123,29 @@ struct MappingCase {
   Vec2 origin, scale, size;
 };
 
+TEST_F(UiTest, AnExpandingCanvasKeepsEdgeAnchoredElementsAtTheScreensEdgesInAnyShape) {
+  canvas_->scaleMode = Canvas::ScaleMode::Expand;
+  // A 200 x 100 element in each corner of the canvas, flush with it.
+  GameObject* low_left = Element("Low Left", nullptr, {0, 0}, {100, 50}, {200, 100});
+  GameObject* up_right = Element("Up Right", nullptr, {1, 1}, {-100, -50}, {200, 100});
+  for (Vec2 screen : {Vec2{1920, 1080}, Vec2{720, 1280}, Vec2{2560, 1080}, Vec2{1080, 1080}}) {
+    SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+    std::vector<UiNode> nodes;
+    canvas_->Layout(screen, {}, nodes);
+    UiBox a{}, b{};
+    for (const UiNode& n : nodes) {
+      if (n.object == low_left) a = n.screen;
+      if (n.object == up_right) b = n.screen;
+    }
+    const float k = std::min(screen.x / 1920, screen.y / 1080);
+    EXPECT_NEAR(a.min.x, 0, 1e-2f);
+    EXPECT_NEAR(a.min.y, 0, 1e-2f);
+    EXPECT_NEAR(b.max.x, screen.x, 1e-2f);
+    EXPECT_NEAR(b.max.y, screen.y, 1e-2f);
+    EXPECT_NEAR(a.size().x, 200 * k, 1e-2f) << "elements keep the reference proportions";
+  }
+}
+
 TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
   const MappingCase cases[] = {
       {"the reference screen",
@@ -156,6 +179,34 @@ TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
        {1920, 1080}},
       {"match the width", Canvas::ScaleMode::Match, 0, {2400, 1080}, {0, 0}, {1.25f, 1.25f}, {1920, 864}},
       {"match the height", Canvas::ScaleMode::Match, 1, {2400, 1080}, {0, 0}, {1, 1}, {2400, 1080}},
+      {"expand: the reference screen",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {1920, 1080},
+       {0, 0},
+       {1, 1},
+       {1920, 1080}},
+      {"expand wider: the canvas reaches both sides",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {2400, 1080},
+       {0, 0},
+       {1, 1},
+       {2400, 1080}},
+      {"expand portrait: fits the width, reaches top and bottom",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {720, 1280},
+       {0, 0},
+       {0.375f, 0.375f},
+       {1920, 3413.33f}},
+      {"expand smaller",
+       Canvas::ScaleMode::Expand,
+       0.5f,
+       {1280, 720},
+       {0, 0},
+       {2 / 3.0f, 2 / 3.0f},
+       {1920, 1080}},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -376,6 +427,59 @@ TEST_F(UiTest, ButtonCallsReachOtherObjectsAndSkipWhatIsMissing) {
   EXPECT_TRUE(b->Click());
   EXPECT_EQ(counter->clicks, 2);
   EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST_F(UiTest, TheMouseHighlightsTheButtonItHoversOverAndATouchHighlightsNothing) {
+  GameObject* a = CountingButton("A", {0.5f, 0.5f}, {200, 100});  // (860, 490)-(1060, 590)
+  GameObject* b = CountingButton("B", {0.1f, 0.1f}, {200, 100});  // (92, 58)-(292, 158)
+  Button* ba = a->Get<Button>();
+  Button* bb = b->Get<Button>();
+  auto* ui = world().system<UiSystem>();
+  // clang-format off
+  struct Case { const char* what; InputDevice device; Vec2 mouse; Button* hovered; };
+  const Case cases[] = {
+    {"the mouse over A", InputDevice::KeyboardMouse, {960, 540}, ba},
+    {"over B", InputDevice::KeyboardMouse, {150, 100}, bb},
+    {"over nothing", InputDevice::KeyboardMouse, {600, 900}, nullptr},
+    {"over A again", InputDevice::KeyboardMouse, {1000, 500}, ba},
+    {"a touch last: no pointer stays anywhere", InputDevice::Touch, {1000, 500}, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Step([&](Input& in) {
+      in.NoteDevice(c.device);
+      in.mouse_position = c.mouse;
+    });
+    EXPECT_EQ(ui->hovered(), c.hovered) << c.what;
+    EXPECT_EQ(ba->highlighted(), c.hovered == ba) << c.what;
+    EXPECT_EQ(bb->highlighted(), c.hovered == bb) << c.what;
+  }
+  // A disabled button is not highlighted; a focused one is, without the mouse.
+  Step([](Input& in) {
+    in.NoteDevice(InputDevice::KeyboardMouse);
+    in.mouse_position = {960, 540};
+  });
+  ba->interactable = false;
+  EXPECT_FALSE(ba->highlighted());
+  ba->interactable = true;
+  bb->set_focused(true);
+  EXPECT_TRUE(bb->highlighted());
+}
+
+TEST_F(UiTest, AHighlightedButtonIsFramedInItsHighlightColour) {
+  MakeCamera();
+  GameObject* o = CountingButton("A", {0.5f, 0.5f}, {1000, 600});  // (460, 240)-(1460, 840) of 1920x1080
+  o->Get<Image>()->sprite = Sprite{"blue"};
+  Button* b = o->Get<Button>();
+  b->highlightColor = {1, 0, 0, 1};
+  Render(192, 108);  // a tenth: the button (46, 24)-(146, 84), 2-pixel frame
+  EXPECT_EQ(Pixel(47, 54), kBlue) << "no frame while not highlighted";
+  b->set_hovered(true);
+  Render(192, 108);
+  EXPECT_EQ(Pixel(47, 54), kRed) << "left side";
+  EXPECT_EQ(Pixel(96, 25), kRed) << "top side";
+  EXPECT_EQ(Pixel(96, 54), kBlue) << "inside";
+  EXPECT_EQ(Pixel(40, 54), kBlack) << "outside";
 }
 
 TEST_F(UiTest, ATapClicksWhenItEndsOnTheButtonItBeganOn) {
