@@ -1,8 +1,9 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
 // drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
 // numbers) drawn, how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held
-// at the centre, and the resident size (and the live heap) over a long bot run. Measure with a
-// Release build; --long-run-minutes=N sets the length of the memory run (default 2).
+// at the centre, the stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the
+// resident size (and the live heap) over a long bot run. Measure with a Release build; --long-run-minutes=N
+// sets the length of the memory run (default 2).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -292,6 +293,54 @@ void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false
 void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }
 BENCHMARK(BM_StressArenaHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StressArenaDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The stress arena with its enemy cap set to `cap` (the bot playing, the bullets of the stress
+/// bench kept in flight): the median frame of ten seconds after five to settle, in the thread's
+/// CPU time. Returns the enemies alive at the end through `alive`.
+double StressFrameAtCap(int cap, size_t& alive) {
+  ArenaWorld arena(5, "stress_arena.json");
+  if (!arena.ok) return 0;
+  World& world = *arena.world;
+  if (auto* spawner = world.FindFirst<EnemySpawner>()) spawner->banyaknyaSpawn = cap;
+  GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
+  // The spawner adds one enemy at a time: the crowd is placed at once, packed around the player
+  // (well inside the enemies' despawn range of 40), and the spawner tops it up to the cap.
+  arena.Frame(true, false);
+  for (int i = 0; i < cap; ++i) {
+    const float angle = i * 2.39996f, radius = 4.0f + std::sqrt(0.12f * i);
+    const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
+    world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, kIdentityRotation);
+  }
+  unsigned turn = 0;
+  std::vector<double> ms;
+  for (int i = 0; i < 300 + 600; ++i) {
+    TopUpBullets(world, *bullet, 1000, turn);  // not timed
+    const double start = ThreadCpuMs();
+    arena.Frame(true, false);
+    if (i >= 300) ms.push_back(ThreadCpuMs() - start);
+  }
+  alive = world.FindAllWithTag("Enemy").size() + world.FindAllWithTag("Enemy2").size();
+  return Summarise(ms).median;
+}
+
+void BM_StressScaling(benchmark::State& state) {
+  const int caps[4] = {100, 300, 1000, 3000};
+  double costs[4] = {};
+  size_t alive[4] = {};
+  for (auto _ : state)
+    for (int i = 0; i < 4; ++i) costs[i] = StressFrameAtCap(caps[i], alive[i]);
+  for (int i = 0; i < 4; ++i) {
+    state.counters["cap_" + std::to_string(caps[i]) + "_ms"] = costs[i];
+    const double enemy_ratio = i ? static_cast<double>(alive[i]) / alive[i - 1] : 0;
+    std::printf("stress arena, enemy cap %d (%zu alive), headless: median frame %.3f ms CPU", caps[i],
+                alive[i], costs[i]);
+    if (i)
+      std::printf(" (x%.2f the step before, for x%.2f the enemies; at most x%.2f)", costs[i] / costs[i - 1],
+                  enemy_ratio, 1.2 * enemy_ratio);
+    std::printf("\n");
+  }
+}
+BENCHMARK(BM_StressScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ArenaMemory(benchmark::State& state) {
   long after_first_minute = 0, at_end = 0;

@@ -1,6 +1,7 @@
 // The engine core against bare loops of the same work, each printing its ratio from one run:
 //  - frame ticks of 10,000 behaviours against a bare loop of virtual calls over the same objects;
 //  - find by tag with 5,000 tagged objects against 50;
+//  - component lookups (the last of five components on 1,000 objects) against dynamic_cast;
 //  - spawning and destroying 1,000 copies of a 10-object template every frame: memory and live
 //    entities at frame 100 against the last frame. The default run is short; pass
 //    --churn-frames=10000 for the full run.
@@ -97,6 +98,44 @@ void BM_FrameTicksAgainstBareVirtualCalls(benchmark::State& state) {
   benchmark::DoNotOptimize(static_cast<Ticker*>(bare[0])->ticks);
 }
 BENCHMARK(BM_FrameTicksAgainstBareVirtualCalls)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// ---- component lookups ----
+
+/// `Get<T>` of the last of five components on 1,000 objects (four failed casts before the hit),
+/// against the same walk with `dynamic_cast`, which is what a lookup cost before.
+void BM_GetComponentAgainstDynamicCast(benchmark::State& state) {
+  RegisterBenchTypes();
+  World world;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 1000; ++i) {
+    GameObject* o = world.CreateObject("Looked up");
+    for (int k = 0; k < 4; ++k) o->Add<Ticker>();
+    o->Add<ChurnRoot>();
+    objects.push_back(o);
+  }
+  Clock::duration get{}, cast{};
+  long found = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (GameObject* o : objects) found += o->Get<ChurnRoot>() != nullptr;
+    const auto t1 = Clock::now();
+    for (GameObject* o : objects)
+      for (auto& c : o->components())
+        if (dynamic_cast<ChurnRoot*>(c.get())) {
+          ++found;
+          break;
+        }
+    const auto t2 = Clock::now();
+    get += t1 - t0;
+    cast += t2 - t1;
+  }
+  const double lookups = static_cast<double>(state.iterations()) * objects.size();
+  state.counters["get_ns"] = Seconds(get) * 1e9 / lookups;
+  state.counters["dynamic_cast_ns"] = Seconds(cast) * 1e9 / lookups;
+  state.counters["ratio"] = Seconds(get) / Seconds(cast);
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_GetComponentAgainstDynamicCast)->Unit(benchmark::kMicrosecond);
 
 // ---- find by tag ----
 

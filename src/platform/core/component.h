@@ -3,6 +3,7 @@
 // the game's classes derive only from Behaviour and override just the hooks they need: the world
 // visits a behaviour for a frame, physics or late hook only when its type overrides it.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/core/fields.h"
@@ -29,6 +30,9 @@ class Component : public Entity {
   World& world() const;
   /// The registered type of this component (its name is the scene files' "type").
   const TypeInfo& type() const { return *type_; }
+  /// The registered type's dense index, or kNoTypeIndex before the world gave it one.
+  static constexpr size_t kNoTypeIndex = static_cast<size_t>(-1);
+  size_t type_index() const { return type_index_; }
 
   /// Declares the authored fields (see fields.h).
   virtual void Fields(FieldList& fields) {}
@@ -47,7 +51,8 @@ class Component : public Entity {
   friend class World;
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
-  int type_slot_ = -1;  // position in the world's list of live components of its type
+  size_t type_index_ = kNoTypeIndex;  // type_->index, kept here for lookups by type
+  int type_slot_ = -1;                // position in the world's list of live components of its type
 };
 
 /// Base of the game's behaviours. Hooks run on the game thread in the world's frame order.

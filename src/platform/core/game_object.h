@@ -1,8 +1,11 @@
 #pragma once
 // Scene objects: name, tag, active flag, transform, ordered children and components.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -95,7 +98,7 @@ class GameObject : public Entity {
   template <class T>
   T* Get() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = CastTo<T>(c.get())) return t;
     return nullptr;
   }
   /// First component of type T on this object or a descendant (active or not), or nullptr.
@@ -122,6 +125,30 @@ class GameObject : public Entity {
   friend class World;
   friend class Transform;
   explicit GameObject(World& world);
+
+  /// `dynamic_cast<T*>(c)`, remembered per dynamic type: whether a component's complete type is a
+  /// T, and where its T lies, never changes, so each type pays for the cast once (per thread).
+  template <class T>
+  static T* CastTo(Component* c) {
+    struct Known {
+      const std::type_info* type;
+      std::ptrdiff_t offset;  // from the Component to the T; kNotA when it is no T
+    };
+    static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+    thread_local std::vector<Known> known;  // by the type's registry index
+    const std::type_info& type = typeid(*c);
+    const size_t slot = c->type_index();
+    if (slot < known.size() && known[slot].type == &type)
+      return known[slot].offset == kNotA
+                 ? nullptr
+                 : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[slot].offset);
+    T* t = dynamic_cast<T*>(c);
+    if (slot != Component::kNoTypeIndex) {
+      if (known.size() <= slot) known.resize(slot + 1, Known{nullptr, kNotA});
+      known[slot] = {&type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA};
+    }
+    return t;
+  }
 
   World* world_;
   std::string name_;

@@ -162,6 +162,7 @@ Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
   Component* c = created.get();
   c->owner_ = &object;
   c->type_ = &type;
+  c->type_index_ = static_cast<size_t>(type.index);
   object.components_.push_back(std::move(created));
   if (!object.in_scene_) return c;
   AddToType(*c);
@@ -381,6 +382,7 @@ GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyC
     std::unique_ptr<Component> made = c->type().create();
     made->owner_ = copy;
     made->type_ = &c->type();
+    made->type_index_ = c->type_index_;
     if (auto* b = dynamic_cast<Behaviour*>(made.get())) b->enabled = static_cast<Behaviour&>(*c).enabled;
     ctx.map[c.get()] = made.get();
     copy->components_.push_back(std::move(made));

@@ -1,9 +1,13 @@
-// Scene objects: transforms through a parent chain, re-parenting, child lookups.
+// Scene objects: transforms through a parent chain, re-parenting, child lookups, component
+// lookups by type.
 
 #include "platform/core/game_object.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/core/type_registry.h"
 #include "platform/core/world.h"
 #include "support/probe_behaviour.h"
 
@@ -98,6 +102,81 @@ TEST_F(GameObjectTest, FindChildByNameOrPathAndPathFromTheRoot) {
   EXPECT_EQ(rig->GetInChildren<test::Probe>(), nullptr);
   test::Probe* p = gun->Add<test::Probe>();
   EXPECT_EQ(rig->GetInChildren<test::Probe>(), p);
+}
+
+// Component lookups remember each dynamic type's cast: these are the shapes where a remembered
+// answer could go wrong (a base asked for, a second base at an offset, a miss, a name registered
+// again for another class, another thread).
+class LookupBase : public Behaviour {};
+class LookupDerived : public LookupBase {};
+class LookupOther : public Behaviour {};
+struct LookupMixin {
+  virtual ~LookupMixin() = default;
+  int mark = 42;
+};
+class LookupMixed : public LookupMixin, public Behaviour {};  // its Component lies past the mixin
+class LookupFirst : public Behaviour {};
+class LookupSecond : public Behaviour {};
+
+class ComponentLookupTest : public GameObjectTest {
+ protected:
+  ComponentLookupTest() {
+    static const bool done = [] {
+      TypeRegistry& r = TypeRegistry::Get();
+      r.Register<LookupBase>("LookupBase");
+      r.Register<LookupDerived>("LookupDerived");
+      r.Register<LookupOther>("LookupOther");
+      r.Register<LookupMixed>("LookupMixed");
+      return true;
+    }();
+    (void)done;
+  }
+  template <class T>
+  T* Add(GameObject& o, const char* type) {
+    return dynamic_cast<T*>(world_.AddComponent(o, *TypeRegistry::Get().Find(type)));
+  }
+};
+
+TEST_F(ComponentLookupTest, TheSameAnswersAsDynamicCastOnEveryAskAfterTheFirst) {
+  GameObject* o = world_.CreateObject("Looked up");
+  GameObject* plain = world_.CreateObject("Plain");
+  LookupOther* other = Add<LookupOther>(*o, "LookupOther");
+  LookupDerived* derived = Add<LookupDerived>(*o, "LookupDerived");
+  LookupMixed* mixed = Add<LookupMixed>(*o, "LookupMixed");
+  ASSERT_TRUE(other && derived && mixed);
+  Add<LookupBase>(*plain, "LookupBase");
+  for (int ask = 0; ask < 3; ++ask) {  // the first ask fills what is remembered, the others use it
+    SCOPED_TRACE(ask);
+    EXPECT_EQ(o->Get<LookupOther>(), other);
+    EXPECT_EQ(o->Get<LookupBase>(), derived) << "a base finds the derived component";
+    EXPECT_EQ(o->Get<LookupDerived>(), derived);
+    EXPECT_EQ(o->Get<Behaviour>(), other) << "the first of several that qualify";
+    EXPECT_EQ(o->Get<LookupMixin>(), static_cast<LookupMixin*>(mixed)) << "a base at an offset";
+    EXPECT_EQ(o->Get<LookupMixin>()->mark, 42);
+    EXPECT_EQ(o->Get<LookupMixed>(), mixed);
+    EXPECT_EQ(plain->Get<LookupDerived>(), nullptr) << "a base is not its derived type";
+    EXPECT_EQ(plain->Get<LookupMixin>(), nullptr);
+    EXPECT_NE(plain->Get<LookupBase>(), nullptr);
+  }
+  LookupMixin* elsewhere = nullptr;
+  std::thread([&] { elsewhere = o->Get<LookupMixin>(); }).join();
+  EXPECT_EQ(elsewhere, static_cast<LookupMixin*>(mixed)) << "another thread";
+}
+
+TEST_F(ComponentLookupTest, ANameRegisteredAgainForAnotherClassIsLookedUpAsThatClass) {
+  TypeRegistry& r = TypeRegistry::Get();
+  r.Register<LookupFirst>("LookupSwapped");
+  GameObject* a = world_.CreateObject("A");
+  ASSERT_TRUE(Add<LookupFirst>(*a, "LookupSwapped"));
+  EXPECT_NE(a->Get<LookupFirst>(), nullptr);
+  EXPECT_EQ(a->Get<LookupSecond>(), nullptr);
+  r.Register<LookupSecond>("LookupSwapped");  // same name, same registry slot, another class
+  GameObject* b = world_.CreateObject("B");
+  ASSERT_TRUE(Add<LookupSecond>(*b, "LookupSwapped"));
+  EXPECT_EQ(b->Get<LookupFirst>(), nullptr);
+  EXPECT_NE(b->Get<LookupSecond>(), nullptr);
+  EXPECT_NE(a->Get<LookupFirst>(), nullptr);
+  EXPECT_EQ(a->Get<LookupSecond>(), nullptr);
 }
 
 }  // namespace
