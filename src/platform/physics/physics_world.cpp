@@ -806,12 +806,3 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
 }
 
 }  // namespace emberfall
-
-// Box2D times the parts of each step for its profile (b2World::GetProfile), which nothing here
-// reads; with thousands of islands and contacts that is thousands of clock reads a step. These
-// definitions take the place of the library's own (its calls go through the dynamic linker, so
-// the program's definitions win): the timers read no clock and the profile stays at zero. The
-// simulation never looks at them.
-b2Timer::b2Timer() {}
-void b2Timer::Reset() {}
-float b2Timer::GetMilliseconds() const { return 0.0f; }
