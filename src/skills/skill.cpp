@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "combat/level_manager.h"
+#include "combat/player.h"
 #include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/image.h"
 
 namespace emberfall {
@@ -33,6 +36,23 @@ void ShowHeldSkill(const Skill& skill, LevelManager* run, GameObject* btnGame) {
   Show(SkillButtonImage(btnGame), first, kButtonBackAlpha);
   Show(SkillButtonFill(btnGame), first, 1);
   Show(run ? run->imgSkill.get() : nullptr, first, 1);
+}
+
+Color RandomFlickerColor() {
+  Random& random = GameRandom();
+  const float r = random.Range(0.0f, 1.0f);
+  const float g = random.Range(0.0f, 1.0f);
+  const float b = random.Range(0.0f, 1.0f);
+  return {r, g, b, 1};
+}
+
+void SetPlayerColor(GameObject& player, Color c) {
+  if (auto* sprite = player.Get<SpriteRenderer>()) sprite->color = c;
+}
+
+void SetPlayerKebal(GameObject& player, bool on) {
+  // Looked up each time: a stored pointer to the player's behaviour may be stale.
+  if (auto* p = player.Get<Player>()) p->kebal = on;
 }
 
 }  // namespace emberfall

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/assets.h"
+#include "platform/core/math.h"
 #include "platform/data/record.h"
 
 namespace emberfall {
@@ -40,5 +41,12 @@ void ShowHeldSkill(const Skill& skill, LevelManager* run, GameObject* btnGame);
 /// The skill button's two images (the button, then its fill), either may be nullptr.
 Image* SkillButtonImage(GameObject* btnGame);
 Image* SkillButtonFill(GameObject* btnGame);
+
+/// The invulnerable phase's flicker: a colour of three draws (red, green, blue) from the game's
+/// generator.
+Color RandomFlickerColor();
+/// The tint of the player's sprite and its invulnerability (`kebal`), on the player's object.
+void SetPlayerColor(GameObject& player, Color c);
+void SetPlayerKebal(GameObject& player, bool on);
 
 }  // namespace emberfall

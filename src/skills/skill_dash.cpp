@@ -60,7 +60,7 @@ void SkillDash::PressDash() {
   if (CameraShake* shaker = CameraShake::Instance.get()) shaker->ShakeCamera(5, 0.1f);
   ShowTrail(true);
   if (GameObject* effect = effekDash.get()) {
-    GameObject* copy = world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0));
+    GameObject* copy = world().Spawn(*effect, game_object().transform().position(), kIdentityRotation);
     world().Destroy(copy, 0.5f);
   }
 }

@@ -5,12 +5,11 @@
 
 #include "combat/player.h"
 #include "platform/core/log.h"
-#include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
-#include "platform/render/sprite_renderer.h"
 #include "presentation/audio_manager.h"
 #include "presentation/camera_shake.h"
+#include "skills/skill.h"
 #include "skills/skill_dash.h"
 
 namespace emberfall {
@@ -48,14 +47,6 @@ CircleCollider* SkillKebal::FieldCollider() const {
   return field ? field->Get<CircleCollider>() : nullptr;
 }
 
-void SkillKebal::SetPlayerColor(Color c) {
-  if (auto* sprite = game_object().Get<SpriteRenderer>()) sprite->color = c;
-}
-
-void SkillKebal::SetPlayerKebal(bool on) {
-  if (auto* p = game_object().Get<Player>()) p->kebal = on;
-}
-
 void SkillKebal::OnStart() {
   colliderkebal = true;
   localScaleEfffekdefault = localScaleEfffek;
@@ -68,11 +59,11 @@ void SkillKebal::resetKebal() {
   delayKebal = 0;
   kebalTime = startKebalTime;
   if (GameObject* field = sentuhColliderDestroy.get()) field->transform().set_local_scale({1, 1, 1});
-  SetPlayerKebal(false);
+  SetPlayerKebal(game_object(), false);
   if (CircleCollider* c = FieldCollider()) c->set_enabled(false);
   secondClick = false;
   secondClickOn = false;
-  SetPlayerColor({1, 1, 1, 1});
+  SetPlayerColor(game_object(), {1, 1, 1, 1});
 }
 
 void SkillKebal::PressKebal() {
@@ -109,8 +100,8 @@ void SkillKebal::UpdateKbl() {
     LogInfo("f");
     delayKebal = startDelayKebal;
     kebalTime = startKebalTime;
-    SetPlayerKebal(false);
-    SetPlayerColor({1, 1, 1, 1});
+    SetPlayerKebal(game_object(), false);
+    SetPlayerColor(game_object(), {1, 1, 1, 1});
     secondClick = false;
     direction = 0;
     return;
@@ -120,13 +111,9 @@ void SkillKebal::UpdateKbl() {
     localScaleEfffek = localScaleEfffekdefault;
     localScaleCollider = localScaleColliderdefault;
   }
-  SetPlayerKebal(true);
+  SetPlayerKebal(game_object(), true);
   kebalTime -= dt;
-  Random& random = GameRandom();
-  const float r = random.Range(0.0f, 1.0f);
-  const float g = random.Range(0.0f, 1.0f);
-  const float b = random.Range(0.0f, 1.0f);
-  SetPlayerColor({r, g, b, 1});
+  SetPlayerColor(game_object(), RandomFlickerColor());
   const float now = static_cast<float>(world().clock().time);
   if ((localScaleEfffek > 0 || localScaleCollider > 0) && now >= nextTimeOfFire) {
     localScaleEfffek -= 0.05f;
@@ -149,7 +136,7 @@ void SkillKebal::UpdateKbl() {
     if (GameObject* effect = effekKebal.get()) {
       const float s = localScaleEfffek;
       effect->transform().set_local_scale({s, s, s});
-      GameObject* copy = world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0));
+      GameObject* copy = world().Spawn(*effect, game_object().transform().position(), kIdentityRotation);
       world().Destroy(copy, 1.2f);
     }
     secondClickOn = false;

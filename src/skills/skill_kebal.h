@@ -44,8 +44,6 @@ class SkillKebal : public Behaviour {
 
  private:
   CircleCollider* FieldCollider() const;
-  void SetPlayerColor(Color c);
-  void SetPlayerKebal(bool on);
 };
 
 }  // namespace emberfall

@@ -1,11 +1,10 @@
 #include "skills/skill_ledakan.h"
 
 #include "combat/player.h"
-#include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
-#include "platform/render/sprite_renderer.h"
 #include "presentation/camera_shake.h"
+#include "skills/skill.h"
 #include "skills/skill_dash.h"
 
 namespace emberfall {
@@ -28,15 +27,6 @@ void SkillLedakan::Fields(FieldList& f) {
   f.Add("sentuhColliderDestroy", sentuhColliderDestroy);
 }
 
-void SkillLedakan::SetPlayerKebal(bool on) {
-  // The player's behaviour is looked up again each time, as the stored one may be stale.
-  if (auto* p = game_object().Get<Player>()) p->kebal = on;
-}
-
-void SkillLedakan::SetPlayerColor(Color c) {
-  if (auto* sprite = game_object().Get<SpriteRenderer>()) sprite->color = c;
-}
-
 void SkillLedakan::OnStart() {
   localScaleEfffekdefault = localScaleEfffek;
   localScaleColliderdefault = localScaleCollider;
@@ -53,9 +43,9 @@ void SkillLedakan::resetKebal() {
   localScaleCollider = localScaleColliderdefault;
   kebalTime = startKebalTime;
   if (GameObject* field = sentuhColliderDestroy.get()) field->transform().set_local_scale({1, 1, 1});
-  SetPlayerKebal(false);
+  SetPlayerKebal(game_object(), false);
   if (GameObject* field = sentuhColliderDestroy.get()) field->SetActive(false);
-  SetPlayerColor({1, 1, 1, 1});
+  SetPlayerColor(game_object(), {1, 1, 1, 1});
 }
 
 void SkillLedakan::PressKebal() {
@@ -77,7 +67,7 @@ void SkillLedakan::PressKebal() {
     if (GameObject* effect = effekKebal.get()) {
       const float s = localScaleEfffek;
       effect->transform().set_local_scale({s, s, s});
-      GameObject* copy = world().Spawn(*effect, game_object().transform().position(), Quat(1, 0, 0, 0));
+      GameObject* copy = world().Spawn(*effect, game_object().transform().position(), kIdentityRotation);
       world().Destroy(copy, 1.2f);
     }
     return;
@@ -99,18 +89,14 @@ void SkillLedakan::sKebal() {
   if (kebalTime <= 0) {
     delayKebal = startDelayKebal;
     kebalTime = startKebalTime;
-    SetPlayerKebal(false);
-    SetPlayerColor({1, 1, 1, 1});
+    SetPlayerKebal(game_object(), false);
+    SetPlayerColor(game_object(), {1, 1, 1, 1});
     direction = 0;
     return;
   }
-  SetPlayerKebal(true);
+  SetPlayerKebal(game_object(), true);
   kebalTime -= dt;
-  Random& random = GameRandom();
-  const float r = random.Range(0.0f, 1.0f);
-  const float g = random.Range(0.0f, 1.0f);
-  const float b = random.Range(0.0f, 1.0f);
-  SetPlayerColor({r, g, b, 1});
+  SetPlayerColor(game_object(), RandomFlickerColor());
   const float now = static_cast<float>(world().clock().time);
   if ((localScaleEfffek > 0 || localScaleCollider > 0) && now >= nextTimeOfFire) {
     localScaleEfffek -= 0.05f;

@@ -39,10 +39,6 @@ class SkillLedakan : public Behaviour {
   void PressKebal();
   /// Stops the skill, clears the cooldown and switches the field off.
   void resetKebal();
-
- private:
-  void SetPlayerKebal(bool on);
-  void SetPlayerColor(Color c);
 };
 
 /// An authored control for SkillLedakan: drives `skill` every frame tick and presses it from a
