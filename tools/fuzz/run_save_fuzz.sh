@@ -6,19 +6,10 @@
 # Needs clang++ and libclang-rt-14-dev (or the runtime of the installed clang).
 set -euo pipefail
 
-if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 SECONDS" >&2
-  exit 2
-fi
-seconds=$1
-root=$(cd "$(dirname "$0")/../.." && pwd)
-artifacts=${EMBERFALL_FUZZ_ARTIFACTS:-$root/build/save-fuzz-artifacts}
-work=$(mktemp -d "${TMPDIR:-/tmp}/emberfall-save-fuzz.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/corpus"
+source "$(dirname "$0")/fuzz_setup.sh"
+fuzz_setup save "$@"
 
 # The target as CMake builds it with EMBERFALL_FUZZ (libFuzzer needs clang; the main build uses g++).
-source "$root/tools/fuzz/configure.sh"
 cmake --build "$build" --target save_reader_fuzz
 fuzzer="$build/tools/save_reader_fuzz"
 

@@ -7,19 +7,10 @@
 # clang).
 set -euo pipefail
 
-if [[ $# -ne 1 || ! $1 =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 SECONDS" >&2
-  exit 2
-fi
-seconds=$1
-root=$(cd "$(dirname "$0")/../.." && pwd)
-artifacts=${EMBERFALL_FUZZ_ARTIFACTS:-$root/build/scene-fuzz-artifacts}
-work=$(mktemp -d "${TMPDIR:-/tmp}/emberfall-scene-fuzz.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$artifacts" "$work/corpus"
+source "$(dirname "$0")/fuzz_setup.sh"
+fuzz_setup scene "$@"
 
 # The target as CMake builds it with EMBERFALL_FUZZ: the engine is built with clang, instrumented.
-source "$root/tools/fuzz/configure.sh"
 cmake --build "$build" -j "$(nproc)" --target scene_loader_fuzz
 fuzzer="$build/tools/scene_loader_fuzz"
 
