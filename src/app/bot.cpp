@@ -18,6 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/nav/path_grid.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
 #include "skills/skill_kebal.h"
@@ -51,6 +52,32 @@ GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float
       if (skip && std::find(skip->begin(), skip->end(), Handle<GameObject>(o)) != skip->end()) continue;
       const float d = glm::length(ToVec2(o->transform().position()) - from);
       if (d < best_d) best = o, best_d = d;
+    }
+  if (distance) *distance = best_d;
+  return best;
+}
+
+constexpr uint32_t kWallLayers = 1u << 13;  // walls, barriers, doors and rocks
+
+/// Whether nothing solid of the walls' layer lies between `from` and `to`.
+bool InSight(World& world, Vec2 from, Vec2 to) {
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  const Vec2 d = to - from;
+  const float length = glm::length(d);
+  if (!physics || length < 1e-3f) return true;
+  return !physics->Raycast(from, d / length, length, kWallLayers, QueryTriggers::kIgnore);
+}
+
+/// The nearest active enemy within `range` that the player at `from` can shoot at (no wall
+/// between), or nullptr.
+GameObject* NearestInSight(World& world, Vec2 from, float range, float* distance) {
+  GameObject* best = nullptr;
+  float best_d = range;
+  for (const char* tag : kEnemyTags)
+    for (GameObject* o : world.FindAllWithTag(tag)) {
+      const Vec2 at = ToVec2(o->transform().position());
+      const float d = glm::length(at - from);
+      if (d < best_d && InSight(world, from, at)) best = o, best_d = d;
     }
   if (distance) *distance = best_d;
   return best;
@@ -173,7 +200,10 @@ void Bot::Drive(World& world, Input& input) {
 
   // Aim at the nearest enemy in range and fire; the stick's direction is all that matters.
   float enemy_distance = 0;
-  if (GameObject* target = Nearest(world, me, kEnemyTags, kAimRange, &enemy_distance)) {
+  // In a level it prefers one it can hit over a nearer one behind cover.
+  GameObject* target = in_level ? NearestInSight(world, me, kAimRange, &enemy_distance) : nullptr;
+  if (!target) target = Nearest(world, me, kEnemyTags, kAimRange, &enemy_distance);
+  if (target) {
     const Vec2 aim = ToVec2(target->transform().position()) - me;
     input.SetStick(StickRole::Fire, glm::length(aim) > 0 ? glm::normalize(aim) : Vec2(0, 1));
   } else {
@@ -231,8 +261,12 @@ bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
   // Released enemies: go and fight them.
   float d = 0;
   if (GameObject* e = Nearest(world, me, kEnemyTags, 1e9f, &d)) {
+    // Close enough to one it can shoot at: it holds its ground; else it goes round the cover
+    // to the nearest.
+    float seen = 0;
+    GameObject* shot = NearestInSight(world, me, kFightReach, &seen);
     const Vec2 at = ToVec2(e->transform().position());
-    *goal = d > kFightReach ? at : me;
+    *goal = shot ? me : at;
     // Near the walls of the room it fights in, it is pulled back toward the middle: a corner is
     // where enemies pin a player.
     auto pull = [&](GameObject& room) {
@@ -253,11 +287,27 @@ bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
     for (RoomBossScript* room : AllOf<RoomBossScript>(world)) pull(room->game_object());
     return true;
   }
-  // A pickup close by (out of the rooms still shut).
+  // A pickup close by, out of the rooms still waiting: walking in for one would start their fight.
   PathService* paths = PathService::Of(world);
   auto reachable = [&](Vec2 to) { return paths && !paths->FindPath(world, me, to).error; };
-  if (GameObject* p = Nearest(world, me, kPickupTags, kPickupRange, &d, &unreachable_)) {
+  std::vector<GameObject*> waiting;
+  for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world))
+    if (room->spawn) waiting.push_back(&room->game_object());
+  for (RoomBossScript* room : AllOf<RoomBossScript>(world))
+    if (room->spawnKe1) waiting.push_back(&room->game_object());
+  auto in_waiting_room = [&](Vec2 at) {
+    for (GameObject* room : waiting) {
+      const auto* box = room->Get<BoxCollider>();
+      const Vec2 off = glm::abs(at - ToVec2(room->transform().position()));
+      if (box && off.x < box->size().x / 2 + 1.5f && off.y < box->size().y / 2 + 1.5f) return true;
+    }
+    return false;
+  };
+  std::vector<Handle<GameObject>> skip = unreachable_;
+  while (GameObject* p = Nearest(world, me, kPickupTags, kPickupRange, &d, &skip)) {
+    skip.push_back(p);
     const Vec2 at = ToVec2(p->transform().position());
+    if (in_waiting_room(at)) continue;
     if (reachable(at)) {
       *goal = at;
       return true;
