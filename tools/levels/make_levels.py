@@ -264,8 +264,12 @@ def drill(x, y, health=200):
     return ("EnemyDrill", x, y, {"Enemy2": {"Enemy2": {"maxHealth": health}}})
 
 
-def crawler(x, y, health=120):
-    return ("EnemyCrawler", x, y, {".": {"EnemyPatchfinder": {"maxHealth": health}}})
+def crawler(x, y, health=100, reach=14):
+    """A crawler that lurks until the player comes within `reach`: a room's crawlers come a few at
+    a time, not as one swarm quicker than the player; their bites are lighter than the arena's,
+    for they come in packs."""
+    return ("EnemyCrawler", x, y, {".": {"EnemyPatchfinder": {"maxHealth": health, "mengejarPadaJarak": reach}},
+                                   "Bite": {"EnemyBite": {"damage": 6, "biteInterval": 0.8}}})
 
 
 def key_setup(level, keys, doors_x):
@@ -380,8 +384,8 @@ def level2():
                   pickup("HealthPickup", -10, 0), pickup("WeaponPickupPink", 4, 0)])
     L.corridor()
     # A warren of rocks: the crawlers come round them.
-    L.room("Room 3", 30, 22, [crawler(6, 7), crawler(10, 3), crawler(10, -3), crawler(3, -7), crawler(12, 8),
-                               crawler(12, -8), ranged(13, 0), drill(8, 0)], dy=2,
+    L.room("Room 3", 30, 22, [crawler(6, 7), crawler(10, -3), crawler(3, -7), crawler(12, 8),
+                               ranged(13, 0), ranged(12, -8), drill(8, 0)], dy=2,
            props=[obstacle(-6, 3, 2, 4), obstacle(-6, -4, 2, 4), obstacle(0, 6, 4, 2), obstacle(0, -6, 4, 2),
                   obstacle(0, 0, 2, 2), obstacle(6, 4, 2, 4), obstacle(6, -4, 2, 4),
                   pickup("HealthPickup", -12, 8), pickup("HealthPickup", -12, -8), pickup("HealthPickup", -12, 0)])
