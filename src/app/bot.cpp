@@ -62,7 +62,8 @@ GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float
 
 constexpr uint32_t kWallLayers = 1u << 13;  // walls, barriers, doors and rocks
 
-constexpr float kShotHalfWidth = 0.35f;     // a bullet's reach either side of its line
+constexpr float kShotHalfWidth =
+    0.6f;  // a bullet's reach either side of the line (the gun is off the middle)
 
 /// Whether a shot from `from` reaches `to`: nothing solid of the walls' layer lies across the lane
 /// a bullet takes between them.
@@ -136,13 +137,6 @@ void Bot::Drive(World& world, Input& input) {
   }
   dead_frames_ = 0;
   const Vec2 me = ToVec2(player->transform().position());
-  {  // DBG
-    static int last_hp = -1;
-    auto* hp = player->Get<Player>();
-    if (hp && hp->currentHealth < last_hp)
-      LogInfo("DBG hp " + std::to_string(hp->currentHealth) + " at " + std::to_string(me.x) + " " + std::to_string(me.y));
-    if (hp) last_hp = hp->currentHealth;
-  }
   if (!has_home_) home_ = me, has_home_ = true;
 
   // Movement: away from enemies that come close, toward pickups, out of lava.
@@ -379,6 +373,7 @@ constexpr float kLookTimes[] = {0.1f, 0.25f, 0.4f, 0.6f};
 constexpr float kBulletClear = 1.1f;  // a bullet's middle nearer than this to the player's hits
 constexpr float kChargeClear = 1.5f;  // the same for a charging drill
 constexpr float kWallClear = 0.6f;    // the player's body against a wall
+constexpr float kLavaClear = 1;       // the player's body and a step of a patrolling pool
 constexpr float kRoomEdge = 3;        // nearer a room's wall than this is a corner to be pinned in
 
 struct Mover {
@@ -452,7 +447,7 @@ Vec2 Bot::LevelMove(World& world, Vec2 me, Vec2 way) {
           if (d < kChargeClear) cost += 30 * (kChargeClear - d);
         }
       for (const Area& l : lava)
-        if (BoxDistance(p, l.c, l.half) < kWallClear) cost += 25;
+        if (BoxDistance(p, l.c, l.half) < kLavaClear) cost += 25;
     }
     const Vec2 p = me + dir * std::min(kPlayerSpeed * 0.4f, reach);
     for (const Mover& e : enemies) {
@@ -463,7 +458,8 @@ Vec2 Bot::LevelMove(World& world, Vec2 me, Vec2 way) {
     }
     if (room && fighting) {
       const float edge = -BoxDistance(p, room->c, room->half);
-      if (edge < kRoomEdge) cost += (kRoomEdge - edge) * (kRoomEdge - edge) * 0.6f;
+      // Stronger than any crowd's push: enemies that drive it into a corner pin it there.
+      if (edge < kRoomEdge) cost += (kRoomEdge - edge) * (kRoomEdge - edge) * 5.0f;
     }
     cost -= glm::dot(dir, way) * (fighting && !chasing_ ? 1.5f : 4.0f);
     if (cost < best_cost - 1e-4f) best_cost = cost, best = dir;

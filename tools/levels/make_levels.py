@@ -320,6 +320,8 @@ def patrol_lava(label, x, y, reach_x, reach_y):
              "minX": reach_x, "maxX": reach_x, "minY": reach_y, "maxY": reach_y}]}]
 
 
+# Pools keep four units from a room's walls (a patrolling one over the whole of its box): a lane
+# between lava and a wall is where enemies pin a player.
 def lava(x, y):
     return {"template": "LavaPool", "position": [x, y]}
 
@@ -343,7 +345,7 @@ def level1():
     # A long gallery: gunners behind cover at its far end, drills in between.
     r3 = L.room("Room 3", 38, 14, [ranged(15, 4), ranged(15, -4), ranged(16, 0), ranged(10, 5), ranged(10, -5),
                                     drill(5, 0), drill(3, 4), drill(3, -4)],
-                props=[obstacle(7, 2.5, 1, 3), obstacle(7, -2.5, 1, 3), obstacle(12, 0, 1, 3), obstacle(-6, 0, 4, 1),
+                props=[obstacle(7, 3.5, 1, 3), obstacle(7, -3.5, 1, 3), obstacle(-6, 0, 4, 1),
                        pickup("HealthPickup", -14, 5), pickup("HealthPickup", -14, -5), pickup("WeaponPickupBlue", 0, 5)])
     L.corridor()
     # The guard room: an open pit where drills charge from both sides, entered low.
@@ -356,6 +358,13 @@ def level1():
                                  drill(12, -6), drill(8, 0), ranged(13, 7), ranged(13, -7), drill(2, 7)],
            props=[obstacle(-3, 3.5, 6, 1), obstacle(-3, -3.5, 6, 1), obstacle(6, 3.5, 6, 1), obstacle(6, -3.5, 6, 1),
                   pickup("HealthPickup", -12, 6), pickup("HealthPickup", -12, -6), pickup("HealthPickup", -12, 0)])
+    L.corridor()
+    # The armoury: racks down the middle, gunners and drills on both sides of them.
+    L.room("Armoury", 30, 22, [ranged(9, 7), ranged(9, -7), ranged(13, 3), ranged(13, -3), drill(6, 0),
+                                drill(11, 8), drill(11, -8), ranged(3, 8), ranged(3, -8), drill(13, 0)], dy=-3, out=3,
+           props=[obstacle(0, 0, 1, 6), obstacle(7, 3, 4, 1), obstacle(7, -3, 4, 1),
+                  pickup("HealthPickup", -11, 8), pickup("HealthPickup", -11, -8), pickup("HealthPickup", -11, 0),
+                  pickup("WeaponPickupBlue", -6, 0)])
     L.corridor(12)
     key_setup(L, [(r1, (8, 5)), (r2, (10, -7)), (r3, (17, -5))], [L.x - 10, L.x - 7, L.x - 4])
     # The keep's hall, behind the three doors.
@@ -379,8 +388,8 @@ def level2():
     L.corridor()
     L.room("Room 2", 30, 20, [crawler(12, -4), ranged(5, 6), ranged(5, -6), drill(12, 5), crawler(9, -7),
                                crawler(11, 0), ranged(12, 7)], dy=-3, out=5,
-           props=[obstacle(0, 7), obstacle(0, -7), lava(-6, 5), lava(-6, -5), lava(7, -6),
-                  patrol_lava("Room 2 Patrol", 8, 0, 2, 6),
+           props=[obstacle(0, 7), obstacle(0, -7), lava(-6, 5), lava(-6, -5), lava(7, -5),
+                  patrol_lava("Room 2 Patrol", 8, 0, 2, 5),
                   pickup("HealthPickup", -10, 0), pickup("WeaponPickupPink", 4, 0)])
     L.corridor()
     # A warren of rocks: the crawlers come round them.
@@ -390,25 +399,25 @@ def level2():
                   obstacle(0, 0, 2, 2), obstacle(6, 4, 2, 4), obstacle(6, -4, 2, 4),
                   pickup("HealthPickup", -12, 8), pickup("HealthPickup", -12, -8), pickup("HealthPickup", -12, 0)])
     L.corridor()
-    # A moat of lava round a middle island, and a pool that walks the moat.
+    # Four pools round the middle, and a pool that walks between them.
     L.room("Room 4", 28, 22, [ranged(9, 7), ranged(9, -7), crawler(10, 0), crawler(4, 8), crawler(4, -8),
                                drill(12, 4), drill(12, -4), ranged(0, 0)], out=-4,
            props=[lava(-3, 4), lava(-3, -4), lava(3, 4), lava(3, -4), obstacle(6, 0, 2, 2),
-                  patrol_lava("Room 4 Patrol", 0, 8, 5, 1),
+                  patrol_lava("Room 4 Patrol", 0, 0, 6, 1),
                   pickup("HealthPickup", -11, 8), pickup("HealthPickup", -11, -8), pickup("WeaponPickupPink", -10, 0)])
     L.corridor()
     # The crossing: two pools walk across the floor between rock walls.
     L.room("Room 5", 32, 22, [crawler(6, 6), crawler(10, -3), ranged(10, 4), ranged(6, -7), drill(12, 7),
                                crawler(12, -7), ranged(13, 0), crawler(4, 0), drill(8, -8)], dy=4,
-           props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 6), lava(-10, 7), lava(-10, -7),
-                  patrol_lava("Room 5 Patrol North", 5, 6, 5, 2), patrol_lava("Room 5 Patrol South", 5, -6, 5, 2),
+           props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 5), lava(-10, 5), lava(-10, -5),
+                  patrol_lava("Room 5 Patrol North", 5, 5, 5, 1), patrol_lava("Room 5 Patrol South", 5, -5, 5, 1),
                   pickup("HealthPickup", -12, 0), pickup("HealthPickup", 8, -9), pickup("HealthPickup", 8, 9)])
     L.corridor()
     # The caldera: the last fight, round a lake of lava.
     L.room("Room 6", 34, 24, [crawler(8, 8), crawler(8, -8), crawler(14, 4), crawler(14, -4), ranged(12, 9),
                                ranged(12, -9), ranged(15, 0), drill(4, 9), drill(4, -9), crawler(2, 0)], last=True,
            props=[lava(0, 2), lava(0, -2), lava(3, 0), lava(-3, 0), obstacle(9, 3), obstacle(9, -3),
-                  patrol_lava("Room 6 Patrol", 7, 0, 1, 8),
+                  patrol_lava("Room 6 Patrol", 7, 0, 1, 6),
                   pickup("HealthPickup", -14, 9), pickup("HealthPickup", -14, -9), pickup("HealthPickup", -14, 0),
                   pickup("WeaponPickupPink", -10, 5)])
     return L.scene((6, 0))
@@ -487,6 +496,13 @@ def level3():
                                drill(4, 7), drill(4, -7), crawler(12, 8), crawler(12, -8)], out=3,
            props=[obstacle(2, 0, 1, 6), obstacle(9, 4, 4, 1), obstacle(9, -4, 4, 1),
                   pickup("HealthPickup", -12, 7), pickup("HealthPickup", -12, -7), pickup("HealthPickup", -12, 0)])
+    L.corridor()
+    # The crypt: low rows of tombs, crawlers among them.
+    L.room("Room 5", 32, 22, [crawler(8, 8), crawler(8, -8), ranged(12, 5), ranged(12, -5), drill(6, 0),
+                               drill(13, 0), ranged(3, 8), ranged(3, -8), crawler(14, 8)], dy=-3,
+           props=[obstacle(-2, 4, 4, 1), obstacle(-2, -4, 4, 1), obstacle(6, 4, 4, 1), obstacle(6, -4, 4, 1),
+                  pickup("HealthPickup", -12, 7), pickup("HealthPickup", -12, -7), pickup("HealthPickup", -12, 0),
+                  pickup("WeaponPickupBlue", -8, 0)])
     L.corridor()
     w = 36
     cx = L.x + w / 2.0
