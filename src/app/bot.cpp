@@ -249,6 +249,17 @@ std::vector<T*> AllOf(World& world) {
   return out;
 }
 
+constexpr int kFightStallFrames = 600;  // ten seconds without a kill
+constexpr int kCrossFrames = 180;
+
+/// Whether `at` lies inside the room's walls (1.5 beyond its trigger area).
+bool RoomHolds(GameObject& room, Vec2 at) {
+  const auto* box = room.Get<BoxCollider>();
+  if (!box) return false;
+  const Vec2 off = glm::abs(at - ToVec2(room.transform().position()));
+  return off.x < box->size().x / 2 + 1.5f && off.y < box->size().y / 2 + 1.5f;
+}
+
 /// A point just inside a room's trigger area, on the side nearest `me`.
 Vec2 RoomDoor(GameObject& room, Vec2 me) {
   const Vec2 c = ToVec2(room.transform().position());
@@ -273,6 +284,20 @@ bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
     const Vec2 at = ToVec2(e->transform().position());
     *goal = shot ? me : at;
     chasing_ = !shot;
+    // No kill for a long while (an enemy it cannot find a way to, or a stand-off across cover):
+    // it crosses to the middle of the room it fights in and looks again from there.
+    const int kills = LevelManager::lvlmanager ? LevelManager::lvlmanager->point : 0;
+    if (kills != fight_kills_) fight_kills_ = kills, fight_stall_ = 0;
+    if (++fight_stall_ > kFightStallFrames) {
+      for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world))
+        if (!room->spawn && RoomHolds(room->game_object(), me))
+          *goal = ToVec2(room->game_object().transform().position());
+      for (RoomBossScript* room : AllOf<RoomBossScript>(world))
+        if (!room->spawnKe1 && RoomHolds(room->game_object(), me))
+          *goal = ToVec2(room->game_object().transform().position());
+      chasing_ = true;
+      if (fight_stall_ > kFightStallFrames + kCrossFrames) fight_stall_ = 0;
+    }
     // Near the walls of the room it fights in, it is pulled back toward the middle: a corner is
     // where enemies pin a player.
     auto pull = [&](GameObject& room) {

@@ -74,7 +74,9 @@ class Bot {
   int sidestep_ = 0;             // frames of sidestep left
   float sidestep_side_ = 1;
   Vec2 wall_pull_{0, 0};
-  bool chasing_ = false;  // enemies are out, none of them in its line of fire  // this frame's pull away from
+  bool chasing_ = false;  // enemies are out, none of them in its line of fire
+  int fight_kills_ = 0;   // the run's kills when it last saw one
+  int fight_stall_ = 0;   // frames of a fight since then  // this frame's pull away from
                           // the walls of the room it fights in
 };
 

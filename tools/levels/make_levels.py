@@ -327,8 +327,8 @@ def lava(x, y):
 
 
 def level1():
-    """The keep: grey-blue flagstones. Six rooms; the first three hold the keys, whose doors bar
-    the corridor before the last room."""
+    """The keep: grey-blue flagstones. Seven rooms; the first three hold the keys, whose doors bar
+    the corridor after the third."""
     L = Level(1, 2, "#93A8C8CC", "#8C93A6")
     L.hall(12, 12, props=[pickup("SkillPickupDash", 2, 3), pickup("WeaponPickupBlue", 2, -3)])
     L.corridor()
@@ -347,7 +347,9 @@ def level1():
                                     drill(5, 0), drill(3, 4), drill(3, -4)],
                 props=[obstacle(7, 3.5, 1, 3), obstacle(7, -3.5, 1, 3), obstacle(-6, 0, 4, 1),
                        pickup("HealthPickup", -14, 5), pickup("HealthPickup", -14, -5), pickup("WeaponPickupBlue", 0, 5)])
-    L.corridor()
+    # The three doors bar the way on to the rest of the keep.
+    L.corridor(12)
+    key_setup(L, [(r1, (8, 5)), (r2, (10, -7)), (r3, (17, -5))], [L.x - 10, L.x - 7, L.x - 4])
     # The guard room: an open pit where drills charge from both sides, entered low.
     L.room("Guard Room", 26, 24, [drill(6, 8), drill(6, -8), drill(10, 0), drill(3, 4), drill(3, -4),
                                    ranged(11, 8), ranged(11, -8), ranged(0, 9), ranged(0, -9)], dy=5, out=-5,
@@ -365,9 +367,8 @@ def level1():
            props=[obstacle(0, 0, 1, 6), obstacle(7, 3, 4, 1), obstacle(7, -3, 4, 1),
                   pickup("HealthPickup", -11, 8), pickup("HealthPickup", -11, -8), pickup("HealthPickup", -11, 0),
                   pickup("WeaponPickupBlue", -6, 0)])
-    L.corridor(12)
-    key_setup(L, [(r1, (8, 5)), (r2, (10, -7)), (r3, (17, -5))], [L.x - 10, L.x - 7, L.x - 4])
-    # The keep's hall, behind the three doors.
+    L.corridor()
+    # The keep's hall.
     L.room("Room 4", 32, 24, [ranged(6, 7), ranged(6, -7), ranged(10, 0), drill(11, 8), drill(11, -8),
                                drill(4, 0), ranged(13, 4), ranged(13, -4), ranged(8, 10), ranged(8, -10),
                                drill(14, 0), drill(2, 8)], last=True,
@@ -401,14 +402,14 @@ def level2():
     L.corridor()
     # Four pools round the middle, and a pool that walks between them.
     L.room("Room 4", 28, 22, [ranged(9, 7), ranged(9, -7), crawler(10, 0), crawler(4, 8), crawler(4, -8),
-                               drill(12, 4), drill(12, -4), ranged(0, 0)], out=-4,
+                               ranged(12, 4), drill(12, -4), ranged(0, 0)], out=-4,
            props=[lava(-3, 4), lava(-3, -4), lava(3, 4), lava(3, -4), obstacle(6, 0, 2, 2),
                   patrol_lava("Room 4 Patrol", 0, 0, 6, 1),
                   pickup("HealthPickup", -11, 8), pickup("HealthPickup", -11, -8), pickup("WeaponPickupPink", -10, 0)])
     L.corridor()
     # The crossing: two pools walk across the floor between rock walls.
     L.room("Room 5", 32, 22, [crawler(6, 6), crawler(10, -3), ranged(10, 4), ranged(6, -7), drill(12, 7),
-                               crawler(12, -7), ranged(13, 0), crawler(4, 0), drill(8, -8)], dy=4,
+                               crawler(12, -7), ranged(13, 0), ranged(8, -8)], dy=4,
            props=[obstacle(-4, 4, 6, 2), obstacle(-4, -4, 6, 2), lava(2, 5), lava(-10, 5), lava(-10, -5),
                   patrol_lava("Room 5 Patrol North", 5, 5, 5, 1), patrol_lava("Room 5 Patrol South", 5, -5, 5, 1),
                   pickup("HealthPickup", -12, 0), pickup("HealthPickup", 8, -9), pickup("HealthPickup", 8, 9)])
