@@ -17,7 +17,7 @@ BARRIER_COLOR = "#D04A3A"
 DOOR_GAP = 4          # width of the doorways between rooms
 CORRIDOR = 6          # length of the corridors between rooms
 TILE = 4              # about this many units a side per floor tile
-# The backdrop lies under the floor, whose tiles let a fifth of it through: a waiting room is
+# The backdrop lies under the floor, whose tiles let an eighth of it through: a waiting room is
 # dim, a room in a fight darker, a cleared one bright.
 BACKDROP_WAITING = "#606060"
 
@@ -329,7 +329,7 @@ def lava(x, y):
 def level1():
     """The keep: grey-blue flagstones. Seven rooms; the first three hold the keys, whose doors bar
     the corridor after the third."""
-    L = Level(1, 2, "#93A8C8CC", "#8C93A6")
+    L = Level(1, 2, "#7F93B4E0", "#8C93A6")
     L.hall(12, 12, props=[pickup("SkillPickupDash", 2, 3), pickup("WeaponPickupBlue", 2, -3)])
     L.corridor()
     # An antechamber: a first handful.
@@ -380,7 +380,7 @@ def level1():
 def level2():
     """The lava fields: scorched ochre stone. Rooms among lava and rocks, crawlers that find their way
     round them along the path grid, and pools that patrol."""
-    L = Level(2, 3, "#D09870CC", "#8E7468")
+    L = Level(2, 3, "#B88058E0", "#8E7468")
     L.hall(12, 12, props=[pickup("WeaponPickupBlue", 2, 3), pickup("SkillPickupKebal", 2, -3)])
     L.corridor()
     L.room("Room 1", 26, 18, [crawler(8, 5), crawler(8, -5), ranged(10, 0), drill(4, 6), ranged(11, 6)],
@@ -475,7 +475,7 @@ def boss_object(L, x, y):
 def level3():
     """The sanctum: violet stone. Four rooms lead to the boss room, with its two waves and the
     three-part boss."""
-    L = Level(3, ARENA_SCENE, "#A890C8CC", "#8C7FA0")
+    L = Level(3, ARENA_SCENE, "#9078B0E0", "#8C7FA0")
     L.hall(12, 12, props=[pickup("WeaponPickupBlue", 2, 3), pickup("SkillPickupDash", 2, -3)])
     L.corridor()
     L.room("Room 1", 24, 16, [ranged(6, 5), ranged(6, -5), drill(9, 0), crawler(3, 0), ranged(9, 5), drill(4, -5)],
