@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "combat/health_bar.h"
 #include "combat/level_manager.h"
 #include "combat/player.h"
 #include "combat/shooting.h"
+#include "enemies/enemy2.h"
 #include "levels/key_manager.h"
 #include "levels/level_loader.h"
 #include "levels/room_boss_script.h"
@@ -17,7 +19,9 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/nav/path_grid.h"
+#include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "skills/skill.h"
 #include "skills/skill_dash.h"
 #include "skills/skill_kebal.h"
@@ -51,6 +55,39 @@ GameObject* Nearest(World& world, Vec2 from, const char* const (&tags)[N], float
       if (skip && std::find(skip->begin(), skip->end(), Handle<GameObject>(o)) != skip->end()) continue;
       const float d = glm::length(ToVec2(o->transform().position()) - from);
       if (d < best_d) best = o, best_d = d;
+    }
+  if (distance) *distance = best_d;
+  return best;
+}
+
+constexpr uint32_t kWallLayers = 1u << 13;  // walls, barriers, doors and rocks
+
+constexpr float kShotHalfWidth =
+    0.6f;  // a bullet's reach either side of the line (the gun is off the middle)
+
+/// Whether a shot from `from` reaches `to`: nothing solid of the walls' layer lies across the lane
+/// a bullet takes between them.
+bool InSight(World& world, Vec2 from, Vec2 to) {
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  const Vec2 d = to - from;
+  const float length = glm::length(d);
+  if (!physics || length < 1e-3f) return true;
+  const Vec2 along = d / length, side = Vec2(-along.y, along.x) * kShotHalfWidth;
+  for (const Vec2 off : {Vec2(0, 0), side, -side})
+    if (physics->Raycast(from + off, along, length, kWallLayers, QueryTriggers::kIgnore)) return false;
+  return true;
+}
+
+/// The nearest active enemy within `range` that the player at `from` can shoot at (no wall
+/// between), or nullptr.
+GameObject* NearestInSight(World& world, Vec2 from, float range, float* distance) {
+  GameObject* best = nullptr;
+  float best_d = range;
+  for (const char* tag : kEnemyTags)
+    for (GameObject* o : world.FindAllWithTag(tag)) {
+      const Vec2 at = ToVec2(o->transform().position());
+      const float d = glm::length(at - from);
+      if (d < best_d && InSight(world, from, at)) best = o, best_d = d;
     }
   if (distance) *distance = best_d;
   return best;
@@ -154,26 +191,23 @@ void Bot::Drive(World& world, Input& input) {
       sidestep_ = kSidestepFrames, sidestep_side_ = -sidestep_side_;
     }
     if (sidestep_ > 0) --sidestep_, way = Vec2(-way.y, way.x) * sidestep_side_ + way * 0.3f;
-    move = move * 0.5f + way;
-  } else if (glm::length(move) < 0.5f && goal_distance > 1e-3f) {
-    move += (goal - me) / goal_distance;
-  }
-  for (GameObject* lava : world.FindAllWithTag("Lava")) {
-    const Vec2 away = me - ToVec2(lava->transform().position());
-    const float d = glm::length(away);
-    if (d <= 0 || d >= kLavaRadius) continue;
-    // In a level the fights happen beside the pools: it keeps out of them harder than it keeps away from
-    // enemies.
-    Vec2 push = away / d * (in_level ? 4.0f : 2.0f);
-    // On a level's way it steps around a pool rather than back from it.
-    if (const float back = glm::dot(push, way); back < 0) push -= back * way;
-    move += push;
+    move = LevelMove(world, me, way);
+  } else {
+    if (glm::length(move) < 0.5f && goal_distance > 1e-3f) move += (goal - me) / goal_distance;
+    for (GameObject* lava : world.FindAllWithTag("Lava")) {
+      const Vec2 away = me - ToVec2(lava->transform().position());
+      const float d = glm::length(away);
+      if (d > 0 && d < kLavaRadius) move += away / d * 2.0f;
+    }
   }
   input.SetStick(StickRole::Move, Snap(move));
 
   // Aim at the nearest enemy in range and fire; the stick's direction is all that matters.
   float enemy_distance = 0;
-  if (GameObject* target = Nearest(world, me, kEnemyTags, kAimRange, &enemy_distance)) {
+  // In a level it prefers one it can hit over a nearer one behind cover.
+  GameObject* target = in_level ? NearestInSight(world, me, kAimRange, &enemy_distance) : nullptr;
+  if (!target) target = Nearest(world, me, kEnemyTags, kAimRange, &enemy_distance);
+  if (target) {
     const Vec2 aim = ToVec2(target->transform().position()) - me;
     input.SetStick(StickRole::Fire, glm::length(aim) > 0 ? glm::normalize(aim) : Vec2(0, 1));
   } else {
@@ -215,6 +249,17 @@ std::vector<T*> AllOf(World& world) {
   return out;
 }
 
+constexpr int kFightStallFrames = 600;  // ten seconds without a kill
+constexpr int kCrossFrames = 180;
+
+/// Whether `at` lies inside the room's walls (1.5 beyond its trigger area).
+bool RoomHolds(GameObject& room, Vec2 at) {
+  const auto* box = room.Get<BoxCollider>();
+  if (!box) return false;
+  const Vec2 off = glm::abs(at - ToVec2(room.transform().position()));
+  return off.x < box->size().x / 2 + 1.5f && off.y < box->size().y / 2 + 1.5f;
+}
+
 /// A point just inside a room's trigger area, on the side nearest `me`.
 Vec2 RoomDoor(GameObject& room, Vec2 me) {
   const Vec2 c = ToVec2(room.transform().position());
@@ -227,12 +272,32 @@ Vec2 RoomDoor(GameObject& room, Vec2 me) {
 
 bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
   if (space_down_) input.ReleaseKey("Space"), space_down_ = false;
+  chasing_ = false;
   if (!world.FindFirst<LevelLoader>()) return false;
   // Released enemies: go and fight them.
   float d = 0;
   if (GameObject* e = Nearest(world, me, kEnemyTags, 1e9f, &d)) {
+    // Close enough to one it can shoot at: it holds its ground; else it goes round the cover
+    // to the nearest.
+    float seen = 0;
+    GameObject* shot = NearestInSight(world, me, kFightReach, &seen);
     const Vec2 at = ToVec2(e->transform().position());
-    *goal = d > kFightReach ? at : me;
+    *goal = shot ? me : at;
+    chasing_ = !shot;
+    // No kill for a long while (an enemy it cannot find a way to, or a stand-off across cover):
+    // it crosses to the middle of the room it fights in and looks again from there.
+    const int kills = LevelManager::lvlmanager ? LevelManager::lvlmanager->point : 0;
+    if (kills != fight_kills_) fight_kills_ = kills, fight_stall_ = 0;
+    if (++fight_stall_ > kFightStallFrames) {
+      for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world))
+        if (!room->spawn && RoomHolds(room->game_object(), me))
+          *goal = ToVec2(room->game_object().transform().position());
+      for (RoomBossScript* room : AllOf<RoomBossScript>(world))
+        if (!room->spawnKe1 && RoomHolds(room->game_object(), me))
+          *goal = ToVec2(room->game_object().transform().position());
+      chasing_ = true;
+      if (fight_stall_ > kFightStallFrames + kCrossFrames) fight_stall_ = 0;
+    }
     // Near the walls of the room it fights in, it is pulled back toward the middle: a corner is
     // where enemies pin a player.
     auto pull = [&](GameObject& room) {
@@ -253,11 +318,27 @@ bool Bot::LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal) {
     for (RoomBossScript* room : AllOf<RoomBossScript>(world)) pull(room->game_object());
     return true;
   }
-  // A pickup close by (out of the rooms still shut).
+  // A pickup close by, out of the rooms still waiting: walking in for one would start their fight.
   PathService* paths = PathService::Of(world);
   auto reachable = [&](Vec2 to) { return paths && !paths->FindPath(world, me, to).error; };
-  if (GameObject* p = Nearest(world, me, kPickupTags, kPickupRange, &d, &unreachable_)) {
+  std::vector<GameObject*> waiting;
+  for (TurnOnEnemy* room : AllOf<TurnOnEnemy>(world))
+    if (room->spawn) waiting.push_back(&room->game_object());
+  for (RoomBossScript* room : AllOf<RoomBossScript>(world))
+    if (room->spawnKe1) waiting.push_back(&room->game_object());
+  auto in_waiting_room = [&](Vec2 at) {
+    for (GameObject* room : waiting) {
+      const auto* box = room->Get<BoxCollider>();
+      const Vec2 off = glm::abs(at - ToVec2(room->transform().position()));
+      if (box && off.x < box->size().x / 2 + 1.5f && off.y < box->size().y / 2 + 1.5f) return true;
+    }
+    return false;
+  };
+  std::vector<Handle<GameObject>> skip = unreachable_;
+  while (GameObject* p = Nearest(world, me, kPickupTags, kPickupRange, &d, &skip)) {
+    skip.push_back(p);
     const Vec2 at = ToVec2(p->transform().position());
+    if (in_waiting_room(at)) continue;
     if (reachable(at)) {
       *goal = at;
       return true;
@@ -308,6 +389,107 @@ Vec2 Bot::Follow(World& world, Vec2 me, Vec2 goal) {
   const Vec2 to = path_.empty() ? goal : path_.front();
   const float d = glm::length(to - me);
   return d > 1e-3f ? (to - me) / d : Vec2{0, 0};
+}
+
+namespace {
+
+constexpr float kPlayerSpeed = 7;  // units a second at full deflection
+constexpr float kLookTimes[] = {0.1f, 0.25f, 0.4f, 0.6f};
+constexpr float kBulletClear = 1.1f;  // a bullet's middle nearer than this to the player's hits
+constexpr float kChargeClear = 1.5f;  // the same for a charging drill
+constexpr float kWallClear = 0.6f;    // the player's body against a wall
+constexpr float kLavaClear = 1;       // the player's body and a step of a patrolling pool
+constexpr float kRoomEdge = 3;        // nearer a room's wall than this is a corner to be pinned in
+
+struct Mover {
+  Vec2 at, velocity;
+  float keep;  // the distance it is kept at
+  bool charging;
+};
+
+/// The distance from `p` to the box `half` around `c` (negative inside).
+float BoxDistance(Vec2 p, Vec2 c, Vec2 half) {
+  const Vec2 d = glm::abs(p - c) - half;
+  return glm::length(glm::max(d, Vec2(0, 0))) + std::min(std::max(d.x, d.y), 0.0f);
+}
+
+Vec2 VelocityOf(GameObject& o) {
+  const Body* b = o.Get<Body>();
+  return b ? b->velocity() : Vec2(0, 0);
+}
+
+}  // namespace
+
+Vec2 Bot::LevelMove(World& world, Vec2 me, Vec2 way) {
+  std::vector<Mover> enemies, bullets;
+  const float keeps[] = {6, 7, 2, 6};  // ranged, drill, crawler (too quick to run from), boss
+  for (size_t i = 0; i < std::size(kEnemyTags); ++i)
+    for (GameObject* e : world.FindAllWithTag(kEnemyTags[i])) {
+      const Enemy2* drill = e->Get<Enemy2>();
+      enemies.push_back({ToVec2(e->transform().position()), VelocityOf(*e), keeps[i], drill && drill->go});
+    }
+  for (GameObject* b : world.FindAllWithTag("EnemyBullet"))
+    bullets.push_back({ToVec2(b->transform().position()), VelocityOf(*b), 0, false});
+  struct Area {
+    Vec2 c, half;
+  };
+  std::vector<Area> lava;
+  for (GameObject* l : world.FindAllWithTag("Lava"))
+    if (const auto* box = l->Get<BoxCollider>())
+      lava.push_back({ToVec2(l->transform().position()),
+                      box->size() * 0.5f * glm::abs(Vec2(l->transform().lossy_scale()))});
+  // The room it stands in: its walls are 1.5 beyond the trigger area.
+  std::optional<Area> room;
+  auto look = [&](GameObject& o) {
+    const auto* box = o.Get<BoxCollider>();
+    if (!box) return;
+    const Area a{ToVec2(o.transform().position()), box->size() * 0.5f + 1.5f};
+    if (BoxDistance(me, a.c, a.half) < 0) room = a;
+  };
+  for (TurnOnEnemy* r : AllOf<TurnOnEnemy>(world)) look(r->game_object());
+  for (RoomBossScript* r : AllOf<RoomBossScript>(world)) look(r->game_object());
+  const bool fighting = !enemies.empty();
+
+  PhysicsWorld* physics = PhysicsWorld::Of(world);
+  Vec2 best{0, 0};
+  float best_cost = std::numeric_limits<float>::infinity();
+  for (int k = -1; k < 8; ++k) {
+    const Vec2 dir = k < 0 ? Vec2(0, 0) : Vec2(std::cos(k * 0.7853982f), std::sin(k * 0.7853982f));
+    float cost = 0;
+    float reach = kPlayerSpeed * kLookTimes[std::size(kLookTimes) - 1];
+    if (k >= 0 && physics)
+      if (auto hit = physics->Raycast(me, dir, reach + kWallClear, kWallLayers, QueryTriggers::kIgnore))
+        reach = std::max(0.0f, hit->distance - kWallClear), cost += 1;
+    for (float t : kLookTimes) {
+      const Vec2 p = me + dir * std::min(kPlayerSpeed * t, reach);
+      for (const Mover& b : bullets) {
+        const float d = glm::length(p - (b.at + b.velocity * t));
+        if (d < kBulletClear) cost += 40 * (kBulletClear - d);
+      }
+      for (const Mover& e : enemies)
+        if (e.charging) {
+          const float d = glm::length(p - (e.at + e.velocity * t));
+          if (d < kChargeClear) cost += 30 * (kChargeClear - d);
+        }
+      for (const Area& l : lava)
+        if (BoxDistance(p, l.c, l.half) < kLavaClear) cost += 25;
+    }
+    const Vec2 p = me + dir * std::min(kPlayerSpeed * 0.4f, reach);
+    for (const Mover& e : enemies) {
+      const float r = glm::length(p - (e.at + e.velocity * 0.4f));
+      // Going round cover after one it cannot hit, it lets them come nearer.
+      const float keep = chasing_ ? std::min(e.keep, 3.0f) : e.keep;
+      if (r < keep) cost += (keep - r) * (keep - r) * 0.5f;
+    }
+    if (room && fighting) {
+      const float edge = -BoxDistance(p, room->c, room->half);
+      // Stronger than any crowd's push: enemies that drive it into a corner pin it there.
+      if (edge < kRoomEdge) cost += (kRoomEdge - edge) * (kRoomEdge - edge) * 5.0f;
+    }
+    cost -= glm::dot(dir, way) * (fighting && !chasing_ ? 1.5f : 4.0f);
+    if (cost < best_cost - 1e-4f) best_cost = cost, best = dir;
+  }
+  return best;
 }
 
 // ---- the skill ----

@@ -50,6 +50,10 @@ class Bot {
   bool LevelGoal(World& world, Input& input, Vec2 me, Vec2* goal);
   /// The movement toward `goal` along the path grid (straight when no path is known).
   Vec2 Follow(World& world, Vec2 me, Vec2 goal);
+  /// In a level scene: of the eight stick directions and standing still, the one whose next
+  /// half second best keeps clear of bullets, charges, lava, the enemies' reach and the room's
+  /// walls while going along `way`.
+  Vec2 LevelMove(World& world, Vec2 me, Vec2 way);
 
   int dead_frames_ = 0;
   Vec2 home_{0, 0};  // where the player stood when the bot first saw it
@@ -69,7 +73,11 @@ class Bot {
   int level_stall_ = 0;          // frames without getting nearer
   int sidestep_ = 0;             // frames of sidestep left
   float sidestep_side_ = 1;
-  Vec2 wall_pull_{0, 0};  // this frame's pull away from the walls of the room it fights in
+  Vec2 wall_pull_{0, 0};
+  bool chasing_ = false;  // enemies are out, none of them in its line of fire
+  int fight_kills_ = 0;   // the run's kills when it last saw one
+  int fight_stall_ = 0;   // frames of a fight since then  // this frame's pull away from
+                          // the walls of the room it fights in
 };
 
 }  // namespace emberfall

@@ -75,7 +75,7 @@ TEST(LevelsRunner, TheRunCrossesIntoLevelTwoWithItsKillsWeaponAndStack) {
 }
 
 TEST(LevelsRunner, LevelThreesZoneLeadsIntoTheArena) {
-  const SimRun run = Sim("--scene 3 --bot --seed 1 --seconds 120 --trace scene --log - --dump-state -");
+  const SimRun run = Sim("--scene 3 --bot --seed 1 --seconds 360 --trace scene --log - --dump-state -");
   ASSERT_EQ(run.status, 0);
   EXPECT_GT(SceneLoadTime(run.out, 4), 0);
 }

@@ -20,6 +20,7 @@ void TiledFloor::Fields(FieldList& f) {
   f.Add("endless", endless);
   f.Add("sortingLayer", sortingLayer);
   f.Add("sortingOrder", sortingOrder);
+  f.Add("color", color);
 }
 
 void TiledFloor::OnActiveChanged(bool active) {
@@ -37,6 +38,7 @@ void TiledFloor::Build() {
       auto* s = tile->Add<SpriteRenderer>();
       s->sprite = sprite;
       s->size = size;
+      s->color = color;
       s->sortingLayer = sortingLayer;
       s->sortingOrder = sortingOrder;
     }
@@ -60,7 +62,9 @@ bool TiledFloor::Covers(Vec2 point) const {
 }
 
 void TiledFloor::Draw(const RenderContext& ctx) {
-  if (!endless || !sprite || !(spacing.x > 0) || !(spacing.y > 0) || !(ctx.pixels_per_unit > 0)) return;
+  if (!endless || !sprite || color.a <= 0 || !(spacing.x > 0) || !(spacing.y > 0) ||
+      !(ctx.pixels_per_unit > 0))
+    return;
   const Vec2 tile = TileSize();
   const float w = tile.x * ctx.pixels_per_unit, h = tile.y * ctx.pixels_per_unit;
   if (w < 0.5f || h < 0.5f) return;
@@ -80,7 +84,7 @@ void TiledFloor::Draw(const RenderContext& ctx) {
       const Vec2 at = base + Vec2(c, r) * spacing;
       const Vec2 p = ctx.ToPixel({at.x, at.y, 0});
       const SDL_FRect dst{p.x - w * 0.5f, p.y - h * 0.5f, w, h};
-      DrawTexture(ctx, tex.texture, nullptr, dst, 0, false, false, {1, 1, 1, 1});
+      DrawTexture(ctx, tex.texture, nullptr, dst, 0, false, false, color);
     }
   }
 }

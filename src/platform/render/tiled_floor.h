@@ -27,8 +27,10 @@ class TiledFloor : public Drawable {
   Vec2 origin{0, 0};
   /// Draws the lattice without end instead of building columns x rows tiles.
   bool endless = false;
+  /// Multiplies every tile's colours (a level's own shade of one floor picture).
+  Color color;
 
-  /// sprite, size, spacing, columns, rows, origin, endless, sortingLayer, sortingOrder.
+  /// sprite, size, spacing, columns, rows, origin, endless, sortingLayer, sortingOrder, color.
   void Fields(FieldList& f) override;
   void OnActiveChanged(bool active) override;
   void Draw(const RenderContext& context) override;

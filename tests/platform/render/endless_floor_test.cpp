@@ -44,6 +44,26 @@ TEST_F(EndlessFloorTest, TilesAreDrawnOnTheirLatticeWhereverTheCameraLooks) {
   }
 }
 
+TEST_F(EndlessFloorTest, TheFloorsColourTintsEveryTileAndAlphaZeroHidesThem) {
+  // Red tiles tinted half red: a darker red; tinted green: nothing of red is left.
+  struct Case {
+    Color color;
+    Rgba expected;
+  };
+  for (const Case& c :
+       {Case{{0.5f, 1, 1, 1}, {128, 0, 0, 255}}, Case{{0, 1, 0, 1}, kBlack}, Case{{1, 1, 1, 0}, kBlack}}) {
+    SCOPED_TRACE(testing::Message() << c.color.r << " " << c.color.g << " " << c.color.a);
+    NewWorld();
+    MakeFloor()->color = c.color;
+    MakeCamera(0, 0, 5);
+    Render(100, 100);
+    const Rgba got = Pixel(50, 50);
+    EXPECT_NEAR(got.r, c.expected.r, 1);
+    EXPECT_EQ(got.g, c.expected.g);
+    EXPECT_EQ(got.b, c.expected.b);
+  }
+}
+
 TEST_F(EndlessFloorTest, AnEndlessFloorCoversEveryPointAGridOnlyItsTiles) {
   TiledFloor* endless = MakeFloor();
   EXPECT_TRUE(endless->Covers({1e6f, -1e6f}));

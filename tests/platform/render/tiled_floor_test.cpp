@@ -115,7 +115,8 @@ class TiledFloorTest : public ::testing::Test {
 
 TEST_F(TiledFloorTest, BuildsTheObjectsOfTheSameFloorPlacedTileByTile) {
   // Three columns and two rows of 2 x 1.5 tiles, 2.5 apart across and 1.5 up, between two
-  // other objects: the tiles are named by column, then row, and made column by column.
+  // other objects: the tiles are named by column, then row, and made column by column, each
+  // tinted with the floor's colour.
   json tiles = json::array();
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 2; ++r)
@@ -125,6 +126,7 @@ TEST_F(TiledFloorTest, BuildsTheObjectsOfTheSameFloorPlacedTileByTile) {
                         {{{"type", "SpriteRenderer"},
                           {"sprite", "floor_tile"},
                           {"size", {2, 1.5}},
+                          {"color", "#6080C0"},
                           {"sortingLayer", 1},
                           {"sortingOrder", -3}}}}});
   const json placed = {{"objects",
@@ -139,6 +141,7 @@ TEST_F(TiledFloorTest, BuildsTheObjectsOfTheSameFloorPlacedTileByTile) {
                                {"columns", 3},
                                {"rows", 2},
                                {"origin", {-2, -1}},
+                               {"color", "#6080C0"},
                                {"sortingLayer", 1},
                                {"sortingOrder", -3}}),
                         Sprite("After", {1, 1})}}};
