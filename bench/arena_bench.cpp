@@ -35,6 +35,7 @@
 #include "platform/io/app_paths.h"
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
+#include "platform/render/soft_raster.h"
 
 namespace emberfall {
 namespace {
@@ -253,8 +254,16 @@ void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& tur
   }
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 void StressMinute(benchmark::State& state, bool draw) {
   Costs c;
+  // The drawing alone (RenderNow), and its split on the calling thread.
+  std::vector<double> drawing, queueing, rasterising;
   size_t enemies = 0, bullets = 0, walls = 0, texts = 0;
   for (auto _ : state) {
     ArenaWorld arena(5, "stress_arena.json");
@@ -265,12 +274,20 @@ void StressMinute(benchmark::State& state, bool draw) {
     World& world = *arena.world;
     GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
     unsigned turn = 0;
+    Renderer* renderer = world.system<Renderer>();
     // Ten seconds to fill up to the caps, then one minute measured.
     std::vector<double> ms;
+    drawing.clear(), queueing.clear(), rasterising.clear();
     for (int i = 0; i < 600 + 3600; ++i) {
       TopUpBullets(world, *bullet, 1000, turn);  // stands in for more enemies firing; not timed
       const double frame = arena.Frame(true, draw);
       if (i >= 600) ms.push_back(frame);
+      if (i >= 600 && draw) {
+        const Renderer::FrameCost cost = renderer->last_software_frame();
+        drawing.push_back(cost.total_ms);
+        queueing.push_back(cost.queue_ms);
+        rasterising.push_back(cost.wait_ms);
+      }
       if (i == 600 + 1800) {
         enemies = world.FindAllWithTag("Enemy").size() + world.FindAllWithTag("Enemy2").size();
         bullets = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
@@ -288,6 +305,16 @@ void StressMinute(benchmark::State& state, bool draw) {
       "median %.3f ms, worst %.3f ms%s\n",
       enemies, bullets, walls, texts, draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst,
       draw ? " (goal: median 11 ms)" : "");
+  if (draw) {
+    const double total = Median(drawing);
+    state.counters["drawing_median_ms"] = total;
+    state.counters["drawing_threads"] = SoftRaster::DefaultThreads();
+    std::printf(
+        "stress arena drawing alone (%u rasterising threads): median %.3f ms (goal: 6 ms on 4 CPUs, 16 ms on "
+        "one); on the calling thread: median %.3f ms sorting and queueing, %.3f ms rasterising or waiting "
+        "for it\n",
+        SoftRaster::DefaultThreads(), total, Median(queueing), Median(rasterising));
+  }
 }
 void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false); }
 void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -167,6 +168,8 @@ bool Renderer::EnsureSurface(int width, int height) {
   return true;
 }
 
+unsigned Renderer::capture_threads() const { return soft_ ? soft_->threads() : 0; }
+
 void Renderer::RequestCapture(int width, int height) {
   capture_requested_ = true;
   capture_width_ = width;
@@ -222,6 +225,8 @@ void Renderer::Draw(World& world) {
 
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
                            SoftRaster* soft) {
+  const auto start = std::chrono::steady_clock::now();
+  const double waited = soft ? soft->raster_seconds() : 0;
   Camera* camera = Camera::Main(world);
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -264,6 +269,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   if (soft) soft->Flush();
   SDL_RenderFlush(sdl);
   textures.EndFrame();
+  if (soft) {
+    last_soft_cost_.total_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    last_soft_cost_.wait_ms = (soft->raster_seconds() - waited) * 1e3;
+    last_soft_cost_.queue_ms = last_soft_cost_.total_ms - last_soft_cost_.wait_ms;
+  }
 }
 
 }  // namespace emberfall

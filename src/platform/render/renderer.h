@@ -57,12 +57,22 @@ class Renderer : public System {
 
   /// The textures of the software target (RenderNow, captures), made on first use.
   TextureCache* capture_textures() const { return surface_textures_.get(); }
+  /// Threads rasterising the software target, 0 before it is made.
+  unsigned capture_threads() const;
   /// The textures of the window, nullptr without one.
   TextureCache* window_textures() const { return window_textures_.get(); }
   /// The generator effects draw from, so that they never change the game's random sequence.
   Random& effects_random() { return effects_random_; }
   /// World drawables drawn in the last frame rendered.
   int drawn_count() const { return drawn_; }
+  /// Where the last software frame's time went, in milliseconds: the caller's own work (sorting,
+  /// walking the drawables, queueing their draws) and its rasterising (or waiting for it).
+  struct FrameCost {
+    double total_ms = 0;
+    double queue_ms = 0;
+    double wait_ms = 0;
+  };
+  FrameCost last_software_frame() const { return last_soft_cost_; }
 
   // Registration, by the components themselves as they enter and leave the scene.
   void Add(Drawable& d);
@@ -108,6 +118,7 @@ class Renderer : public System {
   };
   std::vector<DrawKey> order_;  // this frame's drawing order, reused
   int drawn_ = 0;
+  FrameCost last_soft_cost_;
   Random effects_random_{0x5EED};
 };
 

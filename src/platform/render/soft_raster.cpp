@@ -1,16 +1,21 @@
 #include "platform/render/soft_raster.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace emberfall {
 namespace {
 
-constexpr unsigned kMaxThreads = 12;
 constexpr int kStripRows = 8;
 constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 
@@ -131,9 +136,10 @@ inline void BlendFour(uint32_t* out, __m128i t, __m128i tint16, __m128i alpha16)
 }
 #endif
 
-/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
+/// The row's pixels, four at a time where SSE2 is; `kStraight` when the texel row does not
+/// change along it (no turn).
 template <Tinting kTint, bool kStraight>
-void DrawRow(const Row& r) {
+void DrawRowNarrow(const Row& r) {
   const uint32_t* line = r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
   int32_t u = r.u, v = r.v;
   uint32_t* out = r.out;
@@ -160,10 +166,127 @@ void DrawRow(const Row& r) {
   for (; out != r.end; ++out) BlendPixel<kTint>(out, NextTexel<kStraight>(r, line, u, v), r.tint);
 }
 
+#if defined(__x86_64__)
+#define EMBERFALL_WIDE_ROWS 1
+/// Rows eight pixels at a time where the CPU has AVX2 (the same sums as BlendPixel).
+bool g_wide_rows = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+/// As much of the row as goes in whole runs of eight pixels; returns how many pixels it drew.
+/// Texel coordinates are stepped for all eight at once and the texels gathered.
+template <Tinting kTint, bool kStraight>
+__attribute__((target("avx2"))) int DrawRowWide(const Row& r) {
+  const int runs = static_cast<int>((r.end - r.out) / 8);
+  if (runs == 0) return 0;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
+  const auto du8 = static_cast<int>(static_cast<uint32_t>(r.du) * 8u);
+  const auto dv8 = static_cast<int>(static_cast<uint32_t>(r.dv) * 8u);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.du)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.dv)));
+  const __m256i zero = _mm256_setzero_si256(), u_max = _mm256_set1_epi32(r.u_max);
+  const __m256i v_max = _mm256_set1_epi32(r.v_max), pitch = _mm256_set1_epi32(r.tex_pitch);
+  const auto* line = reinterpret_cast<const int*>(r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch);
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  const __m256i tint16 =
+      _mm256_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255);
+  const __m256i alpha16 = _mm256_set1_epi16(static_cast<short>(r.tint >> 24));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i ff = _mm256_set1_epi16(255);
+  // Each pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its
+  // channels, for the pixels unpacked low (0, 1 of each half) and high (2, 3).
+  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0,
+                                             -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8,
+                                             -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  uint32_t* out = r.out;
+  for (int run = 0; run < runs; ++run, out += 8) {
+    const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), u_max);
+    __m256i t;
+    if constexpr (kStraight) {
+      t = _mm256_i32gather_epi32(line, ui, 4);
+    } else {
+      const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), v_max);
+      t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(r.texels),
+                                 _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), 4);
+      v = _mm256_add_epi32(v, _mm256_set1_epi32(dv8));
+    }
+    u = _mm256_add_epi32(u, _mm256_set1_epi32(du8));
+    __m256i a = _mm256_srli_epi32(t, 24);
+    if (_mm256_testz_si256(a, a)) continue;  // all clear
+    auto* dst = reinterpret_cast<__m256i*>(out);
+    if constexpr (kTint == Tinting::kNone) {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(t, opaque), opaque)) == -1) {
+        _mm256_storeu_si256(dst, t);
+        continue;
+      }
+    } else {
+      a = Div255x16(_mm256_mullo_epi16(a, alpha16));
+    }
+    const __m256i a_lo = _mm256_shuffle_epi8(a, spread_lo), a_hi = _mm256_shuffle_epi8(a, spread_hi);
+    t = _mm256_or_si256(t, opaque);  // the result's alpha: a + da * (1 - a)
+    __m256i s_lo = _mm256_unpacklo_epi8(t, zero), s_hi = _mm256_unpackhi_epi8(t, zero);
+    if constexpr (kTint == Tinting::kFull) {
+      s_lo = Div255x16(_mm256_mullo_epi16(s_lo, tint16));
+      s_hi = Div255x16(_mm256_mullo_epi16(s_hi, tint16));
+    }
+    const __m256i d = _mm256_loadu_si256(dst);
+    const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i r_lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
+                                                    _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(ff, a_lo))));
+    const __m256i r_hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
+                                                    _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(ff, a_hi))));
+    _mm256_storeu_si256(dst, _mm256_packus_epi16(r_lo, r_hi));
+  }
+  return runs * 8;
+}
+#endif
+
+/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
+template <Tinting kTint, bool kStraight>
+void DrawRow(const Row& r) {
+#if defined(EMBERFALL_WIDE_ROWS)
+  if (g_wide_rows) {
+    const int done = DrawRowWide<kTint, kStraight>(r);
+    if (done > 0) {
+      // The rest from where the wide runs stopped, on the narrow path.
+      Row rest = r;
+      rest.out += done;
+      rest.u = static_cast<int32_t>(static_cast<uint32_t>(r.u) + static_cast<uint32_t>(r.du) * done);
+      rest.v = static_cast<int32_t>(static_cast<uint32_t>(r.v) + static_cast<uint32_t>(r.dv) * done);
+      return DrawRowNarrow<kTint, kStraight>(rest);
+    }
+  }
+#endif
+  DrawRowNarrow<kTint, kStraight>(r);
+}
+
 }  // namespace
 
+void SoftRaster::UseWideRows(bool on) {
+#if defined(EMBERFALL_WIDE_ROWS)
+  g_wide_rows = on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+
+unsigned SoftRaster::DefaultThreads() {
+  unsigned cpus = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
+  if (cpus == 0) cpus = std::thread::hardware_concurrency();
+  return std::clamp(cpus, 1u, kMaxThreads);
+}
+
 SoftRaster::SoftRaster(unsigned threads) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  if (threads == 0) threads = DefaultThreads();
   // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
   if (threads > 1)
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -257,9 +380,11 @@ void SoftRaster::Kick() {
     for (int s = first; s <= last; ++s) batch.bins[s].push_back(i);
   }
   if (workers_.empty()) {
+    const auto start = std::chrono::steady_clock::now();
     next_strip_ = 0;
     RasterStrips(batch);
     batch.Clear();
+    raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return;
   }
   // The workers draw this batch while the caller goes on queueing into the other one; batches
@@ -279,9 +404,11 @@ void SoftRaster::Kick() {
 
 void SoftRaster::Wait() {
   if (!in_flight_) return;
+  const auto start = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
   in_flight_ = false;
+  raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   batches_[flying_].Clear();
 }
 

@@ -21,7 +21,7 @@ namespace emberfall {
 
 class SoftRaster {
  public:
-  /// `threads` 0: one per core, at most twelve.
+  /// `threads` 0: DefaultThreads().
   explicit SoftRaster(unsigned threads = 0);
   ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
@@ -41,6 +41,20 @@ class SoftRaster {
     Color color;
   };
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
+
+  /// Threads that draw best here: one per CPU this process may run on (its affinity, not the
+  /// machine's core count), at most kMaxThreads.
+  static unsigned DefaultThreads();
+  /// Beyond this many threads the strips of a frame no longer draw faster.
+  static constexpr unsigned kMaxThreads = 8;
+  /// Whether rows are drawn eight pixels at a time on CPUs that can (the default), or four at a
+  /// time: the same picture either way. For tests and benchmarks.
+  static void UseWideRows(bool on);
+  /// Threads drawing: the caller alone (1), or that many workers while the caller queues.
+  unsigned threads() const { return workers_.empty() ? 1u : static_cast<unsigned>(workers_.size()); }
+  /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
+  /// workers, waiting for them with.
+  double raster_seconds() const { return raster_seconds_; }
 
   /// Nothing queued and nothing being drawn.
   bool empty() const;
@@ -94,7 +108,8 @@ class SoftRaster {
   uint64_t generation_ = 0;
   unsigned pending_ = 0;
   bool stopping_ = false;
-  std::atomic<int> next_strip_{0};  // the next strip of rows of the batch in flight to draw
+  std::atomic<int> next_strip_{0};
+  double raster_seconds_ = 0;  // the next strip of rows of the batch in flight to draw
 };
 
 }  // namespace emberfall
