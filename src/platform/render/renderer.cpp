@@ -164,11 +164,18 @@ bool Renderer::EnsureSurface(int width, int height) {
     return false;
   }
   surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
-  if (!soft_) soft_ = std::make_unique<SoftRaster>();
+  if (!soft_) soft_ = std::make_unique<SoftRaster>(soft_threads_);
   return true;
 }
 
 unsigned Renderer::capture_threads() const { return soft_ ? soft_->threads() : 0; }
+
+void Renderer::set_capture_threads(unsigned threads) {
+  soft_threads_ = threads;
+  if (!soft_) return;
+  soft_.reset();  // after what it had queued is drawn
+  soft_ = std::make_unique<SoftRaster>(threads);
+}
 
 void Renderer::RequestCapture(int width, int height) {
   capture_requested_ = true;

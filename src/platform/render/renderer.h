@@ -59,6 +59,9 @@ class Renderer : public System {
   TextureCache* capture_textures() const { return surface_textures_.get(); }
   /// Threads rasterising the software target, 0 before it is made.
   unsigned capture_threads() const;
+  /// Rasterises the software target on `threads` threads from now on (0: one per CPU this
+  /// process may use, capped), for comparing them.
+  void set_capture_threads(unsigned threads);
   /// The textures of the window, nullptr without one.
   TextureCache* window_textures() const { return window_textures_.get(); }
   /// The generator effects draw from, so that they never change the game's random sequence.
@@ -98,6 +101,7 @@ class Renderer : public System {
   SDL_Renderer* surface_renderer_ = nullptr;
   std::unique_ptr<TextureCache> surface_textures_;
   std::unique_ptr<SoftRaster> soft_;  // draws the software target's sprites and strips
+  unsigned soft_threads_ = 0;
   bool capture_requested_ = false;
   bool captured_ = false;
   int capture_width_ = 0, capture_height_ = 0;

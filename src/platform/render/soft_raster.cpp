@@ -176,12 +176,11 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
 }
 
-/// As much of the row as goes in whole runs of eight pixels; returns how many pixels it drew.
-/// Texel coordinates are stepped for all eight at once and the texels gathered.
+/// The whole row in runs of eight pixels, the last one masked to the pixels left. Texel
+/// coordinates are stepped for all eight at once and the texels gathered.
 template <Tinting kTint, bool kStraight>
-__attribute__((target("avx2"))) int DrawRowWide(const Row& r) {
-  const int runs = static_cast<int>((r.end - r.out) / 8);
-  if (runs == 0) return 0;
+__attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
+  const int count = static_cast<int>(r.end - r.out);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
   const auto du8 = static_cast<int>(static_cast<uint32_t>(r.du) * 8u);
@@ -204,25 +203,28 @@ __attribute__((target("avx2"))) int DrawRowWide(const Row& r) {
                                              -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
   const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8,
                                              -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  const __m256i all = _mm256_set1_epi32(-1);
   uint32_t* out = r.out;
-  for (int run = 0; run < runs; ++run, out += 8) {
+  for (int done = 0; done < count; done += 8, out += 8) {
+    // The lanes of pixels in the row: all but in the last run.
+    const __m256i in = count - done >= 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
     const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), u_max);
     __m256i t;
     if constexpr (kStraight) {
-      t = _mm256_i32gather_epi32(line, ui, 4);
+      t = _mm256_mask_i32gather_epi32(zero, line, ui, in, 4);
     } else {
       const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), v_max);
-      t = _mm256_i32gather_epi32(reinterpret_cast<const int*>(r.texels),
-                                 _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), 4);
+      t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(r.texels),
+                                      _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), in, 4);
       v = _mm256_add_epi32(v, _mm256_set1_epi32(dv8));
     }
     u = _mm256_add_epi32(u, _mm256_set1_epi32(du8));
     __m256i a = _mm256_srli_epi32(t, 24);
-    if (_mm256_testz_si256(a, a)) continue;  // all clear
-    auto* dst = reinterpret_cast<__m256i*>(out);
+    if (_mm256_testz_si256(a, a)) continue;  // all clear (and so every lane past the row's end)
+    auto* dst = reinterpret_cast<int*>(out);
     if constexpr (kTint == Tinting::kNone) {
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(t, opaque), opaque)) == -1) {
-        _mm256_storeu_si256(dst, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), t);  // all opaque: a whole run
         continue;
       }
     } else {
@@ -235,36 +237,80 @@ __attribute__((target("avx2"))) int DrawRowWide(const Row& r) {
       s_lo = Div255x16(_mm256_mullo_epi16(s_lo, tint16));
       s_hi = Div255x16(_mm256_mullo_epi16(s_hi, tint16));
     }
-    const __m256i d = _mm256_loadu_si256(dst);
+    const __m256i d = _mm256_maskload_epi32(dst, in);
     const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
     const __m256i r_lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
                                                     _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(ff, a_lo))));
     const __m256i r_hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
                                                     _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(ff, a_hi))));
-    _mm256_storeu_si256(dst, _mm256_packus_epi16(r_lo, r_hi));
+    _mm256_maskstore_epi32(dst, in, _mm256_packus_epi16(r_lo, r_hi));
   }
-  return runs * 8;
 }
 #endif
 
-/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
-template <Tinting kTint, bool kStraight>
-void DrawRow(const Row& r) {
+template <bool kWide, Tinting kTint, bool kStraight>
+[[gnu::always_inline]] inline void DrawRow(const Row& r) {
 #if defined(EMBERFALL_WIDE_ROWS)
-  if (g_wide_rows) {
-    const int done = DrawRowWide<kTint, kStraight>(r);
-    if (done > 0) {
-      // The rest from where the wide runs stopped, on the narrow path.
-      Row rest = r;
-      rest.out += done;
-      rest.u = static_cast<int32_t>(static_cast<uint32_t>(r.u) + static_cast<uint32_t>(r.du) * done);
-      rest.v = static_cast<int32_t>(static_cast<uint32_t>(r.v) + static_cast<uint32_t>(r.dv) * done);
-      return DrawRowNarrow<kTint, kStraight>(rest);
-    }
-  }
+  if constexpr (kWide) return DrawRowWide<kTint, kStraight>(r);
 #endif
   DrawRowNarrow<kTint, kStraight>(r);
 }
+
+/// The rows of quad `q` in [y_begin, y_end) of `target`, eight pixels at a time when `kWide`.
+template <bool kWide, class Quad>
+[[gnu::always_inline]] inline void QuadRows(const Quad& q, const SDL_Surface* target_, int y_begin,
+                                            int y_end) {
+  // Locals, so that the pixel stores cannot make the compiler reload the quad.
+  const int W = target_->w, pitch = target_->pitch;
+  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
+  const int tex_pitch = q.pitch;
+  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
+  auto* rows = static_cast<uint8_t*>(target_->pixels);
+  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
+  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
+  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
+                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
+                                                              : Tinting::kFull;
+  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
+  for (int y = first; y < last; ++y) {
+    const float yc = y + 0.5f;
+    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
+    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
+    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
+    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
+    if (x_begin >= x_end) continue;
+    // Texel coordinates in 16.16 fixed point, stepped along the row.
+    const float xc = x_begin + 0.5f;
+    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
+    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
+    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
+    const bool straight = dv == 0;
+    switch (tinting) {
+      case Tinting::kNone:
+        straight ? DrawRow<kWide, Tinting::kNone, true>(row) : DrawRow<kWide, Tinting::kNone, false>(row);
+        break;
+      case Tinting::kAlpha:
+        straight ? DrawRow<kWide, Tinting::kAlpha, true>(row) : DrawRow<kWide, Tinting::kAlpha, false>(row);
+        break;
+      case Tinting::kFull:
+        straight ? DrawRow<kWide, Tinting::kFull, true>(row) : DrawRow<kWide, Tinting::kFull, false>(row);
+        break;
+    }
+  }
+}
+
+#if defined(EMBERFALL_WIDE_ROWS)
+/// The rows' own sums (their bounds, where the texture starts) compiled for AVX2 as well, so
+/// that rounding and the like are single instructions rather than calls; the same results.
+template <class Quad>
+__attribute__((target("avx2"))) void QuadRowsWide(const Quad& q, const SDL_Surface* target, int y_begin,
+                                                  int y_end) {
+  QuadRows<true>(q, target, y_begin, y_end);
+}
+#endif
 
 }  // namespace
 
@@ -282,14 +328,21 @@ unsigned SoftRaster::DefaultThreads() {
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
   if (cpus == 0) cpus = std::thread::hardware_concurrency();
-  return std::clamp(cpus, 1u, kMaxThreads);
+  return std::clamp(cpus, 1u, max_threads());
 }
+
+namespace {
+std::atomic<unsigned> g_max_threads{SoftRaster::kMaxThreads};
+}  // namespace
+
+unsigned SoftRaster::max_threads() { return g_max_threads.load(std::memory_order_relaxed); }
+void SoftRaster::set_max_threads(unsigned cap) { g_max_threads = std::max(cap, 1u); }
 
 SoftRaster::SoftRaster(unsigned threads) {
   if (threads == 0) threads = DefaultThreads();
-  // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
-  if (threads > 1)
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  // One thread draws on the caller's; with more, all but one are workers, which draw while the
+  // caller queues, and the caller joins them whenever it waits for them.
+  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 SoftRaster::~SoftRaster() {
@@ -405,6 +458,7 @@ void SoftRaster::Kick() {
 void SoftRaster::Wait() {
   if (!in_flight_) return;
   const auto start = std::chrono::steady_clock::now();
+  RasterStrips(batches_[flying_]);  // the strips no worker has taken yet
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
   in_flight_ = false;
@@ -452,46 +506,10 @@ void SoftRaster::RasterStrips(const Batch& batch) {
 }
 
 void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
-  // Locals, so that the pixel stores cannot make the compiler reload the quad.
-  const int W = target_->w, pitch = target_->pitch;
-  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
-  const int tex_pitch = q.pitch;
-  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
-  auto* rows = static_cast<uint8_t*>(target_->pixels);
-  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
-  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
-  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
-                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
-                                                              : Tinting::kFull;
-  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
-  for (int y = first; y < last; ++y) {
-    const float yc = y + 0.5f;
-    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
-    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
-    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
-    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
-    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
-    if (x_begin >= x_end) continue;
-    // Texel coordinates in 16.16 fixed point, stepped along the row.
-    const float xc = x_begin + 0.5f;
-    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
-    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
-    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
-    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
-    const bool straight = dv == 0;
-    switch (tinting) {
-      case Tinting::kNone:
-        straight ? DrawRow<Tinting::kNone, true>(row) : DrawRow<Tinting::kNone, false>(row);
-        break;
-      case Tinting::kAlpha:
-        straight ? DrawRow<Tinting::kAlpha, true>(row) : DrawRow<Tinting::kAlpha, false>(row);
-        break;
-      case Tinting::kFull:
-        straight ? DrawRow<Tinting::kFull, true>(row) : DrawRow<Tinting::kFull, false>(row);
-        break;
-    }
-  }
+#if defined(EMBERFALL_WIDE_ROWS)
+  if (g_wide_rows) return QuadRowsWide(q, target_, y_begin, y_end);
+#endif
+  QuadRows<false>(q, target_, y_begin, y_end);
 }
 
 void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {

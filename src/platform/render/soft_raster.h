@@ -2,9 +2,9 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised in batches by worker threads while the caller queues the next batch; each strip of
-// rows is drawn whole by one thread, with every draw in queue order, so the picture does not
-// depend on the number of threads.
+// rasterised in batches by worker threads while the caller queues the next batch (and by the
+// caller too while it waits for them); each strip of rows is drawn whole by one thread, with every draw in
+// queue order, so the picture does not depend on the number of threads.
 
 #include <SDL2/SDL.h>
 
@@ -21,7 +21,7 @@ namespace emberfall {
 
 class SoftRaster {
  public:
-  /// `threads` 0: DefaultThreads().
+  /// `threads` drawing, the caller's included; 0: DefaultThreads().
   explicit SoftRaster(unsigned threads = 0);
   ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
@@ -43,15 +43,18 @@ class SoftRaster {
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
 
   /// Threads that draw best here: one per CPU this process may run on (its affinity, not the
-  /// machine's core count), at most kMaxThreads.
+  /// machine's core count), at most max_threads().
   static unsigned DefaultThreads();
   /// Beyond this many threads the strips of a frame no longer draw faster.
   static constexpr unsigned kMaxThreads = 8;
+  /// The cap of DefaultThreads (kMaxThreads unless set, for measuring another).
+  static unsigned max_threads();
+  static void set_max_threads(unsigned cap);
   /// Whether rows are drawn eight pixels at a time on CPUs that can (the default), or four at a
   /// time: the same picture either way. For tests and benchmarks.
   static void UseWideRows(bool on);
-  /// Threads drawing: the caller alone (1), or that many workers while the caller queues.
-  unsigned threads() const { return workers_.empty() ? 1u : static_cast<unsigned>(workers_.size()); }
+  /// Threads drawing: the caller and its workers.
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
   /// workers, waiting for them with.
   double raster_seconds() const { return raster_seconds_; }
