@@ -245,6 +245,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   ctx.soft = soft;
   ctx.textures = &textures;
   ctx.target_size = size;
+  ctx.frame = ++frames_drawn_;
   drawn_ = 0;
   order_.clear();
   if (camera) {
@@ -265,6 +266,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
                                                     : a.sequence < b.sequence;
     });
     drawn_ = static_cast<int>(order_.size());
+    // What only reads the world is worked out on all the drawing threads first; the draws then
+    // go in order on this one.
+    if (soft && soft->threads() > 1)
+      soft->ParallelFor(order_.size(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+      });
   }
   // The world under the HUD, the HUD, then the world's layers above it.
   const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;

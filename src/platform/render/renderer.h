@@ -122,6 +122,7 @@ class Renderer : public System {
   };
   std::vector<DrawKey> order_;  // this frame's drawing order, reused
   int drawn_ = 0;
+  uint64_t frames_drawn_ = 0;  // RenderContext::frame
   FrameCost last_soft_cost_;
   Random effects_random_{0x5EED};
 };

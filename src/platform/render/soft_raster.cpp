@@ -475,19 +475,52 @@ void SoftRaster::WorkerLoop() {
   uint64_t seen = 0;
   for (;;) {
     int batch;
+    bool work;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       batch = flying_;
+      work = work_ != nullptr;
     }
-    RasterStrips(batches_[batch]);
+    if (work)
+      RunWork();
+    else
+      RasterStrips(batches_[batch]);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
     }
   }
+}
+
+void SoftRaster::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& work) {
+  if (count == 0) return;
+  Flush();
+  if (workers_.empty()) {
+    work(0, count);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_ = &work;
+    work_count_ = count;
+    next_work_ = 0;
+    ++generation_;
+    pending_ = static_cast<unsigned>(workers_.size());
+  }
+  start_.notify_all();
+  RunWork();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  work_ = nullptr;
+}
+
+void SoftRaster::RunWork() {
+  constexpr size_t kChunk = 64;
+  for (size_t begin; (begin = next_work_.fetch_add(kChunk, std::memory_order_relaxed)) < work_count_;)
+    (*work_)(begin, std::min(work_count_, begin + kChunk));
 }
 
 void SoftRaster::RasterStrips(const Batch& batch) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -58,6 +59,11 @@ class SoftRaster {
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
   /// workers, waiting for them with.
   double raster_seconds() const { return raster_seconds_; }
+
+  /// Calls `work` on ranges [begin, end) that together cover [0, count), on the drawing threads
+  /// and the caller's at once, and returns when all are done; after what was queued is drawn.
+  /// `work` must not queue draws.
+  void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& work);
 
   /// Nothing queued and nothing being drawn.
   bool empty() const;
@@ -112,6 +118,11 @@ class SoftRaster {
   unsigned pending_ = 0;
   bool stopping_ = false;
   std::atomic<int> next_strip_{0};
+  // The work of ParallelFor while it runs (workers then run it instead of drawing strips).
+  const std::function<void(size_t, size_t)>* work_ = nullptr;
+  size_t work_count_ = 0;
+  std::atomic<size_t> next_work_{0};
+  void RunWork();
   double raster_seconds_ = 0;  // the next strip of rows of the batch in flight to draw
 };
 
