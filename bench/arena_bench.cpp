@@ -1,9 +1,10 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
 // drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
-// numbers) drawn, how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held
-// at the centre, the stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the
-// resident size (and the live heap) over a long bot run. Measure with a Release build; --long-run-minutes=N
-// sets the length of the memory run (default 2).
+// numbers) drawn (and its drawing alone), how the frame cost scales with 50, 100, 200 and 400 enemies
+// engaging a player held at the centre, the stress arena's headless frame at enemy caps of 100, 300, 1,000
+// and 3,000, and the resident size (and the live heap) over a long bot run. Measure with a Release build;
+// --long-run-minutes=N sets the length of the memory run (default 2), --draw-threads-cap=N caps the
+// rasterising threads (default 8; they are one per CPU the process may use).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@
 #include "platform/io/app_paths.h"
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
+#include "platform/render/soft_raster.h"
 
 namespace emberfall {
 namespace {
@@ -253,8 +255,16 @@ void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& tur
   }
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 void StressMinute(benchmark::State& state, bool draw) {
   Costs c;
+  // The drawing alone (RenderNow), and its split on the calling thread.
+  std::vector<double> drawing, queueing, rasterising;
   size_t enemies = 0, bullets = 0, walls = 0, texts = 0;
   for (auto _ : state) {
     ArenaWorld arena(5, "stress_arena.json");
@@ -265,12 +275,20 @@ void StressMinute(benchmark::State& state, bool draw) {
     World& world = *arena.world;
     GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
     unsigned turn = 0;
+    Renderer* renderer = world.system<Renderer>();
     // Ten seconds to fill up to the caps, then one minute measured.
     std::vector<double> ms;
+    drawing.clear(), queueing.clear(), rasterising.clear();
     for (int i = 0; i < 600 + 3600; ++i) {
       TopUpBullets(world, *bullet, 1000, turn);  // stands in for more enemies firing; not timed
       const double frame = arena.Frame(true, draw);
       if (i >= 600) ms.push_back(frame);
+      if (i >= 600 && draw) {
+        const Renderer::FrameCost cost = renderer->last_software_frame();
+        drawing.push_back(cost.total_ms);
+        queueing.push_back(cost.queue_ms);
+        rasterising.push_back(cost.wait_ms);
+      }
       if (i == 600 + 1800) {
         enemies = world.FindAllWithTag("Enemy").size() + world.FindAllWithTag("Enemy2").size();
         bullets = world.FindAllWithTag("EnemyBullet").size() + world.FindAllWithTag("PlayerBullet").size();
@@ -288,11 +306,73 @@ void StressMinute(benchmark::State& state, bool draw) {
       "median %.3f ms, worst %.3f ms%s\n",
       enemies, bullets, walls, texts, draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst,
       draw ? " (goal: median 11 ms)" : "");
+  if (draw) {
+    const double total = Median(drawing);
+    state.counters["drawing_median_ms"] = total;
+    state.counters["drawing_threads"] = SoftRaster::DefaultThreads();
+    std::printf(
+        "stress arena drawing alone (%u rasterising threads): median %.3f ms (goal: 6 ms on 4 CPUs, 16 ms on "
+        "one); on the calling thread: median %.3f ms sorting and queueing, %.3f ms rasterising or waiting "
+        "for it\n",
+        SoftRaster::DefaultThreads(), total, Median(queueing), Median(rasterising));
+  }
 }
 void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false); }
 void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }
 BENCHMARK(BM_StressArenaHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StressArenaDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The stress arena's drawing alone, the ways it can be drawn compared on the very same frames:
+/// each frame of the bot's play (not timed) is drawn once each way in turn, so that whatever
+/// else the machine does weighs on all of them alike. Rows four or eight pixels at a time, and
+/// 1, 2, 4 and 8 rasterising threads (the caller's included), whatever CPUs the process has.
+void BM_StressArenaDrawingWays(benchmark::State& state) {
+  struct Way {
+    const char* name;
+    bool wide;
+    unsigned threads;
+    std::vector<double> ms, queue_ms;
+  };
+  std::vector<Way> ways = {
+      {"rows of 4, 1 thread", false, 1, {}, {}},  {"rows of 8, 1 thread", true, 1, {}, {}},
+      {"rows of 4, 4 threads", false, 4, {}, {}}, {"rows of 8, 2 threads", true, 2, {}, {}},
+      {"rows of 8, 4 threads", true, 4, {}, {}},  {"rows of 8, 8 threads", true, 8, {}, {}}};
+  for (auto _ : state) {
+    ArenaWorld arena(5, "stress_arena.json");
+    if (!arena.ok) {
+      state.SkipWithError("the stress arena scene did not load");
+      return;
+    }
+    World& world = *arena.world;
+    Renderer* renderer = world.system<Renderer>();
+    GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
+    unsigned turn = 0;
+    for (int i = 0; i < 600 + 300; ++i) {
+      TopUpBullets(world, *bullet, 1000, turn);
+      arena.Frame(true, i < 600 ? i % 60 == 0 : false);  // now and then, so that sprites are made
+      if (i < 600) continue;
+      for (Way& way : ways) {
+        SoftRaster::UseWideRows(way.wide);
+        renderer->set_capture_threads(way.threads);
+        renderer->RenderNow(world, 1280, 720);
+        way.ms.push_back(renderer->last_software_frame().total_ms);
+        way.queue_ms.push_back(renderer->last_software_frame().queue_ms);
+      }
+    }
+    SoftRaster::UseWideRows(true);
+    renderer->set_capture_threads(0);
+  }
+  std::printf("stress arena drawing alone, %u CPUs to run on, the same 300 frames each way:\n",
+              SoftRaster::DefaultThreads());
+  for (Way& way : ways) {
+    const double median = Median(way.ms);
+    state.counters[std::string(way.wide ? "wide_" : "narrow_") + std::to_string(way.threads) + "_ms"] =
+        median;
+    std::printf("  %-22s median %7.3f ms (%.3f ms of it queueing on the calling thread)\n", way.name, median,
+                Median(way.queue_ms));
+  }
+}
+BENCHMARK(BM_StressArenaDrawingWays)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The stress arena with its enemy cap set to `cap` (the bot playing, the bullets of the stress
 /// bench kept in flight): the median frame of ten seconds after five to settle, in the thread's
@@ -375,6 +455,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--long-run-minutes=", 19) == 0)
       emberfall::g_long_run_minutes = std::atoi(argv[i] + 19);
+    else if (std::strncmp(argv[i], "--draw-threads-cap=", 19) == 0)
+      emberfall::SoftRaster::set_max_threads(static_cast<unsigned>(std::atoi(argv[i] + 19)));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

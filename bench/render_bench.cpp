@@ -1,12 +1,18 @@
-// The drawing layer against a bare loop of SDL_RenderCopy over the same textures, one run
-// printing both and their ratio: 2,000 sprites, 300 world texts and 500 particles on the
-// software renderer at 1280 x 720. The texts never change, so after the first frame they cost
-// no render at all (text_renders stays at its first-frame count).
+// The drawing layer against baselines that draw the same list of copies, one run printing them
+// all: 2,000 sprites, 300 world texts and 500 particles at 1280 x 720 in software. The baselines
+// are a bare loop of SDL_RenderCopy (SDL's generic blitter, which cannot turn a sprite), the
+// same copies through one thread of our own rasteriser, and through SDL's software renderer
+// with SDL_RenderCopyEx per copy. Argument 1 turns every sprite by its own angle (the arena's
+// enemies and bullets face where they go); the bare loop then draws them unturned. The texts
+// never change, so after the first frame they cost no render at all (text_renders stays at its
+// first-frame count).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/renderer.h"
+#include "platform/render/soft_raster.h"
 #include "platform/render/sprite_library.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
@@ -33,16 +40,21 @@ constexpr float kHalfHeight = 5;  // 72 pixels per unit
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-/// One copy of the bare loop: a texture, where it goes and its colour.
+/// One copy of the baselines: a texture (of the baselines' SDL renderer, and the same raster
+/// from the drawing layer's cache for our rasteriser), where it goes, its turn and its colour.
 struct Copy {
   SDL_Texture* texture;
+  const SDL_Surface* pixels;
   SDL_FRect dst;
+  float angle;  // degrees counter-clockwise on screen
   SDL_Color color;
+  Color tint;
 };
 
 SDL_Color Bytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
 void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
+  const bool turned = state.range(0) != 0;
   RegisterAllTypes();
   World world;
   InstallSystems(world, WorldSetup{true});
@@ -66,6 +78,7 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
     s->sprite = {names[i % 10]};
     s->color = tints[i % 4];
     s->sortingOrder = rng.Range(0, 20);
+    if (turned) o->transform().set_rotation(RotationEuler({0, 0, rng.Range(0.0f, 360.0f)}));
     sprites.push_back(s);
   }
   std::vector<TextMesh*> texts;
@@ -104,56 +117,117 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
   TextureCache bare_cache(bare);
   const float ppu = kHeight / (2 * kHalfHeight);
   auto pixel = [&](Vec3 p) { return Vec2(p.x * ppu + kWidth * 0.5f, kHeight * 0.5f - p.y * ppu); };
-  std::vector<Copy> copies;
+  // Sorted as the drawing layer sorts them (order in layer, then entry), so that every
+  // baseline draws the same picture in the same order.
+  std::vector<std::pair<int, Copy>> sorted;
   for (SpriteRenderer* s : sprites) {
     const Vec2 size = s->local_size() * ppu;
-    const auto tex = bare_cache.Sprite(s->sprite.name, static_cast<int>(std::lround(size.x)),
-                                       static_cast<int>(std::lround(size.y)));
+    const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
+    const auto tex = bare_cache.Sprite(s->sprite.name, w, h);
+    const Vec3 up = s->game_object().transform().up();
+    const float angle = turned ? std::atan2(-up.x, up.y) * kRadToDeg : 0;
     const Vec2 c = pixel(s->game_object().transform().position());
-    copies.push_back({tex.texture, {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}, Bytes(s->color)});
+    sorted.push_back({s->sortingOrder,
+                      {tex.texture,
+                       TextureCache::Pixels(cache.Sprite(s->sprite.name, w, h).texture),
+                       {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y},
+                       angle,
+                       Bytes(s->color),
+                       s->color}});
   }
   for (TextMesh* t : texts) {
-    const auto tex =
-        bare_cache.Text(t->text, static_cast<int>(std::lround(t->fontSize * 0.1f * ppu)), false, 0, 0.5f);
+    const int px = static_cast<int>(std::lround(t->fontSize * 0.1f * ppu));
+    const auto tex = bare_cache.Text(t->text, px, false, 0, 0.5f);
     const Vec2 c = pixel(t->game_object().transform().position());
     const float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
-    copies.push_back({tex.texture, {c.x - w / 2, c.y - h / 2, w, h}, Bytes(t->color)});
+    sorted.push_back({t->sortingOrder,
+                      {tex.texture,
+                       TextureCache::Pixels(cache.Text(t->text, px, false, 0, 0.5f).texture),
+                       {c.x - w / 2, c.y - h / 2, w, h},
+                       0,
+                       Bytes(t->color),
+                       t->color}});
   }
   const auto dot = bare_cache.Dot();
+  const SDL_Surface* dot_pixels = TextureCache::Pixels(cache.Dot().texture);
   for (int i = 0; i < kParticles; ++i) {
     const Vec2 c = pixel(Vec3(rng.InsideUnitCircle() * 4.0f, 0));
     const float d = emitter->startSize * ppu;
-    copies.push_back({dot.texture, {c.x - d / 2, c.y - d / 2, d, d}, {255, 255, 255, 255}});
+    sorted.push_back(
+        {0,
+         {dot.texture, dot_pixels, {c.x - d / 2, c.y - d / 2, d, d}, 0, {255, 255, 255, 255}, {1, 1, 1, 1}}});
   }
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Copy> copies;
+  for (const auto& [order, copy] : sorted) copies.push_back(copy);
+  SoftRaster one_thread(1);
+  const auto fill = [&](SDL_Renderer* r) {
+    SDL_SetRenderDrawColor(r, 18, 15, 20, 255);
+    SDL_RenderClear(r);
+  };
+  const auto tint = [](const Copy& c) {
+    SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(c.texture, c.color.a);
+  };
 
-  Clock::duration ours{}, loop{};
+  Clock::duration ours{}, loop{}, single{}, sdl_ex{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     renderer.RequestCapture(kWidth, kHeight);
     world.Frame(1.0f / 60);
     const auto t1 = Clock::now();
-    SDL_SetRenderDrawColor(bare, 18, 15, 20, 255);
-    SDL_RenderClear(bare);
+    fill(bare);
     for (const Copy& c : copies) {
-      SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
-      SDL_SetTextureAlphaMod(c.texture, c.color.a);
+      tint(c);
       SDL_RenderCopyF(bare, c.texture, nullptr, &c.dst);
     }
     SDL_RenderFlush(bare);
     const auto t2 = Clock::now();
+    fill(bare);
+    SDL_RenderFlush(bare);
+    one_thread.set_target(target);
+    for (const Copy& c : copies)
+      if (c.pixels)
+        one_thread.QueueTexture(c.pixels, {0, 0, c.pixels->w, c.pixels->h}, c.dst, c.angle, false, false,
+                                c.tint);
+    one_thread.Flush();
+    const auto t3 = Clock::now();
+    fill(bare);
+    for (const Copy& c : copies) {
+      tint(c);
+      // SDL turns clockwise on its y-down target.
+      SDL_RenderCopyExF(bare, c.texture, nullptr, &c.dst, -c.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderFlush(bare);
+    const auto t4 = Clock::now();
     ours += t1 - t0;
     loop += t2 - t1;
+    single += t3 - t2;
+    sdl_ex += t4 - t3;
   }
   const double frames = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = Seconds(ours) * 1e3 / frames;
-  state.counters["bare_ms"] = Seconds(loop) * 1e3 / frames;
-  state.counters["ratio"] = Seconds(ours) / Seconds(loop);
+  const double ours_ms = Seconds(ours) * 1e3 / frames, bare_ms = Seconds(loop) * 1e3 / frames;
+  const double single_ms = Seconds(single) * 1e3 / frames, sdl_ex_ms = Seconds(sdl_ex) * 1e3 / frames;
+  state.counters["ours_ms"] = ours_ms;
+  state.counters["bare_ms"] = bare_ms;
+  state.counters["ratio"] = ours_ms / bare_ms;
+  state.counters["one_thread_ms"] = single_ms;
+  state.counters["sdl_copy_ex_ms"] = sdl_ex_ms;
+  state.counters["threads"] = renderer.capture_threads();
   state.counters["drawn"] = renderer.drawn_count();
   state.counters["particles"] = emitter->particleCount();
   state.counters["new_text_renders"] = static_cast<double>(cache.text_renders() - text_renders);
+  std::printf(
+      "%zu copies%s at %dx%d: the drawing layer (%u threads, the whole frame) %.3f ms; the same copies "
+      "through one thread of our rasteriser %.3f ms (x%.2f), through SDL_RenderCopyEx on SDL's software "
+      "renderer %.3f ms (x%.2f), through a bare SDL_RenderCopy loop%s %.3f ms (x%.2f)\n",
+      copies.size(), turned ? ", sprites turned" : "", kWidth, kHeight, renderer.capture_threads(), ours_ms,
+      single_ms, single_ms / ours_ms, sdl_ex_ms, sdl_ex_ms / ours_ms, turned ? " (unturned)" : "", bare_ms,
+      bare_ms / ours_ms);
   SDL_DestroyRenderer(bare);
 }
-BENCHMARK(BM_FrameAgainstBareRenderCopy)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FrameAgainstBareRenderCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace emberfall

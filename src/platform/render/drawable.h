@@ -25,6 +25,7 @@ struct RenderContext {
   Vec2 target_size{0, 0};     // pixels
   Vec2 view_center{0, 0};     // world point at the middle of the target
   float pixels_per_unit = 1;  // target pixels per world unit
+  uint64_t frame = 0;         // counts the frames drawn; what Place left is for this frame's Draw
 
   /// The SDL renderer, after whatever `soft` has queued is drawn.
   SDL_Renderer* Sdl() const;
@@ -70,6 +71,11 @@ class Drawable : public Component {
   /// view), so that the first draw costs no more than any other. The renderer calls it once,
   /// in the first frame after the drawable joins it, hidden or not (templates included).
   virtual void Prepare(const RenderContext& context) {}
+  /// The part of Draw that only reads the world (where the drawable lands on the target, how
+  /// big, turned how), for `context.frame`: the renderer calls it on many drawables at once on
+  /// its drawing threads before drawing them in order, so that the calling thread does less.
+  /// It may change nothing but the drawable's own note of the result, and may leave it undone.
+  virtual void Place(const RenderContext& context) {}
   /// False for what the world pass leaves out (a canvas drawn over the screen).
   virtual bool DrawsInWorld() const { return true; }
   /// Advances by the scaled frame delta after the late frame ticks (particles, trails); only

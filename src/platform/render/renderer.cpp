@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -163,8 +164,17 @@ bool Renderer::EnsureSurface(int width, int height) {
     return false;
   }
   surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
-  if (!soft_) soft_ = std::make_unique<SoftRaster>();
+  if (!soft_) soft_ = std::make_unique<SoftRaster>(soft_threads_);
   return true;
+}
+
+unsigned Renderer::capture_threads() const { return soft_ ? soft_->threads() : 0; }
+
+void Renderer::set_capture_threads(unsigned threads) {
+  soft_threads_ = threads;
+  if (!soft_) return;
+  soft_.reset();  // after what it had queued is drawn
+  soft_ = std::make_unique<SoftRaster>(threads);
 }
 
 void Renderer::RequestCapture(int width, int height) {
@@ -222,6 +232,8 @@ void Renderer::Draw(World& world) {
 
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
                            SoftRaster* soft) {
+  const auto start = std::chrono::steady_clock::now();
+  const double waited = soft ? soft->raster_seconds() : 0;
   Camera* camera = Camera::Main(world);
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -233,6 +245,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   ctx.soft = soft;
   ctx.textures = &textures;
   ctx.target_size = size;
+  ctx.frame = ++frames_drawn_;
   drawn_ = 0;
   order_.clear();
   if (camera) {
@@ -253,6 +266,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
                                                     : a.sequence < b.sequence;
     });
     drawn_ = static_cast<int>(order_.size());
+    // What only reads the world is worked out on all the drawing threads first; the draws then
+    // go in order on this one.
+    if (soft && soft->threads() > 1)
+      soft->ParallelFor(order_.size(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+      });
   }
   // The world under the HUD, the HUD, then the world's layers above it.
   const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;
@@ -264,6 +283,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   if (soft) soft->Flush();
   SDL_RenderFlush(sdl);
   textures.EndFrame();
+  if (soft) {
+    last_soft_cost_.total_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    last_soft_cost_.wait_ms = (soft->raster_seconds() - waited) * 1e3;
+    last_soft_cost_.queue_ms = last_soft_cost_.total_ms - last_soft_cost_.wait_ms;
+  }
 }
 
 }  // namespace emberfall

@@ -57,12 +57,25 @@ class Renderer : public System {
 
   /// The textures of the software target (RenderNow, captures), made on first use.
   TextureCache* capture_textures() const { return surface_textures_.get(); }
+  /// Threads rasterising the software target, 0 before it is made.
+  unsigned capture_threads() const;
+  /// Rasterises the software target on `threads` threads from now on (0: one per CPU this
+  /// process may use, capped), for comparing them.
+  void set_capture_threads(unsigned threads);
   /// The textures of the window, nullptr without one.
   TextureCache* window_textures() const { return window_textures_.get(); }
   /// The generator effects draw from, so that they never change the game's random sequence.
   Random& effects_random() { return effects_random_; }
   /// World drawables drawn in the last frame rendered.
   int drawn_count() const { return drawn_; }
+  /// Where the last software frame's time went, in milliseconds: the caller's own work (sorting,
+  /// walking the drawables, queueing their draws) and its rasterising (or waiting for it).
+  struct FrameCost {
+    double total_ms = 0;
+    double queue_ms = 0;
+    double wait_ms = 0;
+  };
+  FrameCost last_software_frame() const { return last_soft_cost_; }
 
   // Registration, by the components themselves as they enter and leave the scene.
   void Add(Drawable& d);
@@ -88,6 +101,7 @@ class Renderer : public System {
   SDL_Renderer* surface_renderer_ = nullptr;
   std::unique_ptr<TextureCache> surface_textures_;
   std::unique_ptr<SoftRaster> soft_;  // draws the software target's sprites and strips
+  unsigned soft_threads_ = 0;
   bool capture_requested_ = false;
   bool captured_ = false;
   int capture_width_ = 0, capture_height_ = 0;
@@ -108,6 +122,8 @@ class Renderer : public System {
   };
   std::vector<DrawKey> order_;  // this frame's drawing order, reused
   int drawn_ = 0;
+  uint64_t frames_drawn_ = 0;  // RenderContext::frame
+  FrameCost last_soft_cost_;
   Random effects_random_{0x5EED};
 };
 

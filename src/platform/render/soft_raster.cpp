@@ -1,16 +1,21 @@
 #include "platform/render/soft_raster.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace emberfall {
 namespace {
 
-constexpr unsigned kMaxThreads = 12;
 constexpr int kStripRows = 8;
 constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 
@@ -131,9 +136,10 @@ inline void BlendFour(uint32_t* out, __m128i t, __m128i tint16, __m128i alpha16)
 }
 #endif
 
-/// The row's pixels; `kStraight` when the texel row does not change along it (no turn).
+/// The row's pixels, four at a time where SSE2 is; `kStraight` when the texel row does not
+/// change along it (no turn).
 template <Tinting kTint, bool kStraight>
-void DrawRow(const Row& r) {
+void DrawRowNarrow(const Row& r) {
   const uint32_t* line = r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
   int32_t u = r.u, v = r.v;
   uint32_t* out = r.out;
@@ -160,13 +166,183 @@ void DrawRow(const Row& r) {
   for (; out != r.end; ++out) BlendPixel<kTint>(out, NextTexel<kStraight>(r, line, u, v), r.tint);
 }
 
+#if defined(__x86_64__)
+#define EMBERFALL_WIDE_ROWS 1
+/// Rows eight pixels at a time where the CPU has AVX2 (the same sums as BlendPixel).
+bool g_wide_rows = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+/// The whole row in runs of eight pixels, the last one masked to the pixels left. Texel
+/// coordinates are stepped for all eight at once and the texels gathered.
+template <Tinting kTint, bool kStraight>
+__attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
+  const int count = static_cast<int>(r.end - r.out);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
+  const auto du8 = static_cast<int>(static_cast<uint32_t>(r.du) * 8u);
+  const auto dv8 = static_cast<int>(static_cast<uint32_t>(r.dv) * 8u);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.du)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.dv)));
+  const __m256i zero = _mm256_setzero_si256(), u_max = _mm256_set1_epi32(r.u_max);
+  const __m256i v_max = _mm256_set1_epi32(r.v_max), pitch = _mm256_set1_epi32(r.tex_pitch);
+  const auto* line = reinterpret_cast<const int*>(r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch);
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  const __m256i tint16 =
+      _mm256_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255);
+  const __m256i alpha16 = _mm256_set1_epi16(static_cast<short>(r.tint >> 24));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i ff = _mm256_set1_epi16(255);
+  // Each pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its
+  // channels, for the pixels unpacked low (0, 1 of each half) and high (2, 3).
+  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0,
+                                             -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8,
+                                             -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  const __m256i all = _mm256_set1_epi32(-1);
+  uint32_t* out = r.out;
+  for (int done = 0; done < count; done += 8, out += 8) {
+    // The lanes of pixels in the row: all but in the last run.
+    const __m256i in = count - done >= 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
+    const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), u_max);
+    __m256i t;
+    if constexpr (kStraight) {
+      t = _mm256_mask_i32gather_epi32(zero, line, ui, in, 4);
+    } else {
+      const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), v_max);
+      t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(r.texels),
+                                      _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), in, 4);
+      v = _mm256_add_epi32(v, _mm256_set1_epi32(dv8));
+    }
+    u = _mm256_add_epi32(u, _mm256_set1_epi32(du8));
+    __m256i a = _mm256_srli_epi32(t, 24);
+    if (_mm256_testz_si256(a, a)) continue;  // all clear (and so every lane past the row's end)
+    auto* dst = reinterpret_cast<int*>(out);
+    if constexpr (kTint == Tinting::kNone) {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(t, opaque), opaque)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), t);  // all opaque: a whole run
+        continue;
+      }
+    } else {
+      a = Div255x16(_mm256_mullo_epi16(a, alpha16));
+    }
+    const __m256i a_lo = _mm256_shuffle_epi8(a, spread_lo), a_hi = _mm256_shuffle_epi8(a, spread_hi);
+    t = _mm256_or_si256(t, opaque);  // the result's alpha: a + da * (1 - a)
+    __m256i s_lo = _mm256_unpacklo_epi8(t, zero), s_hi = _mm256_unpackhi_epi8(t, zero);
+    if constexpr (kTint == Tinting::kFull) {
+      s_lo = Div255x16(_mm256_mullo_epi16(s_lo, tint16));
+      s_hi = Div255x16(_mm256_mullo_epi16(s_hi, tint16));
+    }
+    const __m256i d = _mm256_maskload_epi32(dst, in);
+    const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i r_lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
+                                                    _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(ff, a_lo))));
+    const __m256i r_hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
+                                                    _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(ff, a_hi))));
+    _mm256_maskstore_epi32(dst, in, _mm256_packus_epi16(r_lo, r_hi));
+  }
+}
+#endif
+
+template <bool kWide, Tinting kTint, bool kStraight>
+[[gnu::always_inline]] inline void DrawRow(const Row& r) {
+#if defined(EMBERFALL_WIDE_ROWS)
+  if constexpr (kWide) return DrawRowWide<kTint, kStraight>(r);
+#endif
+  DrawRowNarrow<kTint, kStraight>(r);
+}
+
+/// The rows of quad `q` in [y_begin, y_end) of `target`, eight pixels at a time when `kWide`.
+template <bool kWide, class Quad>
+[[gnu::always_inline]] inline void QuadRows(const Quad& q, const SDL_Surface* target_, int y_begin,
+                                            int y_end) {
+  // Locals, so that the pixel stores cannot make the compiler reload the quad.
+  const int W = target_->w, pitch = target_->pitch;
+  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
+  const int tex_pitch = q.pitch;
+  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
+  auto* rows = static_cast<uint8_t*>(target_->pixels);
+  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
+  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
+  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
+                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
+                                                              : Tinting::kFull;
+  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
+  for (int y = first; y < last; ++y) {
+    const float yc = y + 0.5f;
+    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
+    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
+    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
+    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
+    if (x_begin >= x_end) continue;
+    // Texel coordinates in 16.16 fixed point, stepped along the row.
+    const float xc = x_begin + 0.5f;
+    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
+    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
+    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
+    const bool straight = dv == 0;
+    switch (tinting) {
+      case Tinting::kNone:
+        straight ? DrawRow<kWide, Tinting::kNone, true>(row) : DrawRow<kWide, Tinting::kNone, false>(row);
+        break;
+      case Tinting::kAlpha:
+        straight ? DrawRow<kWide, Tinting::kAlpha, true>(row) : DrawRow<kWide, Tinting::kAlpha, false>(row);
+        break;
+      case Tinting::kFull:
+        straight ? DrawRow<kWide, Tinting::kFull, true>(row) : DrawRow<kWide, Tinting::kFull, false>(row);
+        break;
+    }
+  }
+}
+
+#if defined(EMBERFALL_WIDE_ROWS)
+/// The rows' own sums (their bounds, where the texture starts) compiled for AVX2 as well, so
+/// that rounding and the like are single instructions rather than calls; the same results.
+template <class Quad>
+__attribute__((target("avx2"))) void QuadRowsWide(const Quad& q, const SDL_Surface* target, int y_begin,
+                                                  int y_end) {
+  QuadRows<true>(q, target, y_begin, y_end);
+}
+#endif
+
 }  // namespace
 
+void SoftRaster::UseWideRows(bool on) {
+#if defined(EMBERFALL_WIDE_ROWS)
+  g_wide_rows = on && __builtin_cpu_supports("avx2");
+#else
+  (void)on;
+#endif
+}
+
+unsigned SoftRaster::DefaultThreads() {
+  unsigned cpus = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
+  if (cpus == 0) cpus = std::thread::hardware_concurrency();
+  return std::clamp(cpus, 1u, max_threads());
+}
+
+namespace {
+std::atomic<unsigned> g_max_threads{SoftRaster::kMaxThreads};
+}  // namespace
+
+unsigned SoftRaster::max_threads() { return g_max_threads.load(std::memory_order_relaxed); }
+void SoftRaster::set_max_threads(unsigned cap) { g_max_threads = std::max(cap, 1u); }
+
 SoftRaster::SoftRaster(unsigned threads) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-  // One thread draws on the caller's; more are workers, and the caller queues meanwhile.
-  if (threads > 1)
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  if (threads == 0) threads = DefaultThreads();
+  // One thread draws on the caller's; with more, all but one are workers, which draw while the
+  // caller queues, and the caller joins them whenever it waits for them.
+  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 SoftRaster::~SoftRaster() {
@@ -257,9 +433,11 @@ void SoftRaster::Kick() {
     for (int s = first; s <= last; ++s) batch.bins[s].push_back(i);
   }
   if (workers_.empty()) {
+    const auto start = std::chrono::steady_clock::now();
     next_strip_ = 0;
     RasterStrips(batch);
     batch.Clear();
+    raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return;
   }
   // The workers draw this batch while the caller goes on queueing into the other one; batches
@@ -279,9 +457,12 @@ void SoftRaster::Kick() {
 
 void SoftRaster::Wait() {
   if (!in_flight_) return;
+  const auto start = std::chrono::steady_clock::now();
+  RasterStrips(batches_[flying_]);  // the strips no worker has taken yet
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return pending_ == 0; });
   in_flight_ = false;
+  raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   batches_[flying_].Clear();
 }
 
@@ -294,19 +475,52 @@ void SoftRaster::WorkerLoop() {
   uint64_t seen = 0;
   for (;;) {
     int batch;
+    bool work;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
       batch = flying_;
+      work = work_ != nullptr;
     }
-    RasterStrips(batches_[batch]);
+    if (work)
+      RunWork();
+    else
+      RasterStrips(batches_[batch]);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
     }
   }
+}
+
+void SoftRaster::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& work) {
+  if (count == 0) return;
+  Flush();
+  if (workers_.empty()) {
+    work(0, count);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_ = &work;
+    work_count_ = count;
+    next_work_ = 0;
+    ++generation_;
+    pending_ = static_cast<unsigned>(workers_.size());
+  }
+  start_.notify_all();
+  RunWork();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return pending_ == 0; });
+  work_ = nullptr;
+}
+
+void SoftRaster::RunWork() {
+  constexpr size_t kChunk = 64;
+  for (size_t begin; (begin = next_work_.fetch_add(kChunk, std::memory_order_relaxed)) < work_count_;)
+    (*work_)(begin, std::min(work_count_, begin + kChunk));
 }
 
 void SoftRaster::RasterStrips(const Batch& batch) {
@@ -325,46 +539,10 @@ void SoftRaster::RasterStrips(const Batch& batch) {
 }
 
 void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
-  // Locals, so that the pixel stores cannot make the compiler reload the quad.
-  const int W = target_->w, pitch = target_->pitch;
-  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
-  const int tex_pitch = q.pitch;
-  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
-  auto* rows = static_cast<uint8_t*>(target_->pixels);
-  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
-  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
-  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
-                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
-                                                              : Tinting::kFull;
-  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
-  for (int y = first; y < last; ++y) {
-    const float yc = y + 0.5f;
-    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
-    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
-    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
-    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
-    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
-    if (x_begin >= x_end) continue;
-    // Texel coordinates in 16.16 fixed point, stepped along the row.
-    const float xc = x_begin + 0.5f;
-    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
-    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
-    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
-    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
-    const bool straight = dv == 0;
-    switch (tinting) {
-      case Tinting::kNone:
-        straight ? DrawRow<Tinting::kNone, true>(row) : DrawRow<Tinting::kNone, false>(row);
-        break;
-      case Tinting::kAlpha:
-        straight ? DrawRow<Tinting::kAlpha, true>(row) : DrawRow<Tinting::kAlpha, false>(row);
-        break;
-      case Tinting::kFull:
-        straight ? DrawRow<Tinting::kFull, true>(row) : DrawRow<Tinting::kFull, false>(row);
-        break;
-    }
-  }
+#if defined(EMBERFALL_WIDE_ROWS)
+  if (g_wide_rows) return QuadRowsWide(q, target_, y_begin, y_end);
+#endif
+  QuadRows<false>(q, target_, y_begin, y_end);
 }
 
 void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {

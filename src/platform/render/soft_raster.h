@@ -2,15 +2,16 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised in batches by worker threads while the caller queues the next batch; each strip of
-// rows is drawn whole by one thread, with every draw in queue order, so the picture does not
-// depend on the number of threads.
+// rasterised in batches by worker threads while the caller queues the next batch (and by the
+// caller too while it waits for them); each strip of rows is drawn whole by one thread, with every draw in
+// queue order, so the picture does not depend on the number of threads.
 
 #include <SDL2/SDL.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,7 +22,7 @@ namespace emberfall {
 
 class SoftRaster {
  public:
-  /// `threads` 0: one per core, at most twelve.
+  /// `threads` drawing, the caller's included; 0: DefaultThreads().
   explicit SoftRaster(unsigned threads = 0);
   ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
@@ -41,6 +42,28 @@ class SoftRaster {
     Color color;
   };
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
+
+  /// Threads that draw best here: one per CPU this process may run on (its affinity, not the
+  /// machine's core count), at most max_threads().
+  static unsigned DefaultThreads();
+  /// Beyond this many threads the strips of a frame no longer draw faster.
+  static constexpr unsigned kMaxThreads = 8;
+  /// The cap of DefaultThreads (kMaxThreads unless set, for measuring another).
+  static unsigned max_threads();
+  static void set_max_threads(unsigned cap);
+  /// Whether rows are drawn eight pixels at a time on CPUs that can (the default), or four at a
+  /// time: the same picture either way. For tests and benchmarks.
+  static void UseWideRows(bool on);
+  /// Threads drawing: the caller and its workers.
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
+  /// workers, waiting for them with.
+  double raster_seconds() const { return raster_seconds_; }
+
+  /// Calls `work` on ranges [begin, end) that together cover [0, count), on the drawing threads
+  /// and the caller's at once, and returns when all are done; after what was queued is drawn.
+  /// `work` must not queue draws.
+  void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& work);
 
   /// Nothing queued and nothing being drawn.
   bool empty() const;
@@ -94,7 +117,13 @@ class SoftRaster {
   uint64_t generation_ = 0;
   unsigned pending_ = 0;
   bool stopping_ = false;
-  std::atomic<int> next_strip_{0};  // the next strip of rows of the batch in flight to draw
+  std::atomic<int> next_strip_{0};
+  // The work of ParallelFor while it runs (workers then run it instead of drawing strips).
+  const std::function<void(size_t, size_t)>* work_ = nullptr;
+  size_t work_count_ = 0;
+  std::atomic<size_t> next_work_{0};
+  void RunWork();
+  double raster_seconds_ = 0;  // the next strip of rows of the batch in flight to draw
 };
 
 }  // namespace emberfall

@@ -56,29 +56,56 @@ void SpriteRenderer::Prepare(const RenderContext& ctx) {
   for (const Sprite& other : alsoPrepare) prepare(other);
 }
 
-void SpriteRenderer::Draw(const RenderContext& ctx) {
-  if (!sprite || color.a <= 0) return;
-  const Vec2 world_size = local_size();
-  if (world_size.x <= 0) return;
+SpriteRenderer::Placement SpriteRenderer::PlaceWith(const RenderContext& ctx, Vec2 world_size) const {
+  Placement p;
+  if (world_size.x <= 0) return p;
   const Transform& t = game_object().transform();
   Vec2 right, up;
   PlaneAxes(t, right, up);
   const float w = glm::length(right) * world_size.x * ctx.pixels_per_unit;
   const float h = glm::length(up) * world_size.y * ctx.pixels_per_unit;
-  if (w < 0.5f || h < 0.5f) return;
+  if (w < 0.5f || h < 0.5f) return p;
   const Vec2 c = ctx.ToPixel(t.position());
   const float reach = 0.5f * std::sqrt(w * w + h * h);
   if (c.x + reach < 0 || c.y + reach < 0 || c.x - reach > ctx.target_size.x ||
       c.y - reach > ctx.target_size.y)
-    return;
-  const float angle = glm::length(up) > 1e-6f ? std::atan2(-up.x, up.y) * kRadToDeg
-                                              : std::atan2(right.y, right.x) * kRadToDeg;
-  const bool mirrored = right.x * up.y - right.y * up.x < 0;
-  const TextureCache::Texture tex = ctx.textures->Sprite(sprite.name, static_cast<int>(std::lround(w)),
-                                                         static_cast<int>(std::lround(h)), &memo_);
-  const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-  DrawTexture(ctx, tex.texture, nullptr, dst, std::abs(angle) < 1e-3f ? 0 : angle, mirrored != flipX, flipY,
-              color);
+    return p;
+  p.shown = true;
+  p.w = w, p.h = h, p.center = c;
+  p.angle = glm::length(up) > 1e-6f ? std::atan2(-up.x, up.y) * kRadToDeg
+                                    : std::atan2(right.y, right.x) * kRadToDeg;
+  p.mirrored = right.x * up.y - right.y * up.x < 0;
+  return p;
+}
+
+void SpriteRenderer::Place(const RenderContext& ctx) {
+  // Only with a size known without the sprite library; otherwise Draw places it.
+  if (!sprite || color.a <= 0) return;
+  Vec2 world_size = size;
+  if (!(size.x > 0 && size.y > 0)) {
+    if (sprite.name != sized_name_) return;
+    world_size = natural_size_;
+  }
+  placed_ = PlaceWith(ctx, world_size);
+  placed_frame_ = ctx.frame;
+}
+
+void SpriteRenderer::Draw(const RenderContext& ctx) {
+  if (!sprite || color.a <= 0) return;
+  Placement p;
+  if (ctx.frame != 0 && placed_frame_ == ctx.frame) {
+    p = placed_;
+  } else {
+    const Vec2 world_size = local_size();
+    if (!(size.x > 0 && size.y > 0)) sized_name_ = sprite.name, natural_size_ = world_size;
+    p = PlaceWith(ctx, world_size);
+  }
+  if (!p.shown) return;
+  const TextureCache::Texture tex = ctx.textures->Sprite(sprite.name, static_cast<int>(std::lround(p.w)),
+                                                         static_cast<int>(std::lround(p.h)), &memo_);
+  const SDL_FRect dst{p.center.x - p.w * 0.5f, p.center.y - p.h * 0.5f, p.w, p.h};
+  DrawTexture(ctx, tex.texture, nullptr, dst, std::abs(p.angle) < 1e-3f ? 0 : p.angle, p.mirrored != flipX,
+              flipY, color);
 }
 
 }  // namespace emberfall

@@ -2,6 +2,7 @@
 // A sprite drawn in the world, centred on its object, turned and scaled with it. Its natural
 // size is the SVG's size (100 SVG units per world unit); `size` overrides it.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/assets.h"
@@ -50,9 +51,27 @@ class SpriteRenderer : public Drawable {
 
   void Draw(const RenderContext& context) override;
   void Prepare(const RenderContext& context) override;
+  void Place(const RenderContext& context) override;
 
  private:
+  /// Where the sprite lands on the target this frame.
+  struct Placement {
+    bool shown = false;  // on the target, big enough to see
+    float w = 0, h = 0;  // pixels
+    Vec2 center{0, 0};   // pixels
+    float angle = 0;     // degrees counter-clockwise
+    bool mirrored = false;
+  };
+  Placement PlaceWith(const RenderContext& context, Vec2 world_size) const;
+
   TextureCache::Memo memo_;
+  // The last Place, for the frame it was made for.
+  Placement placed_;
+  uint64_t placed_frame_ = 0;
+  // The natural size of the sprite named `sized_name_`, looked up by the calling thread (the
+  // sprite library is not for other threads).
+  std::string sized_name_;
+  Vec2 natural_size_{0, 0};
 };
 
 }  // namespace emberfall

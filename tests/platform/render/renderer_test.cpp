@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/random.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -365,6 +370,53 @@ TEST_F(RenderTest, ALineIsDrawnBetweenItsPoints) {
   Render(200, 100);
   EXPECT_EQ(Pixel(80, 50), kBlack) << "now from 0 to 6 in the world";
   EXPECT_EQ(Pixel(150, 50), kRed);
+}
+
+// A crowd drawn on several threads, which place the drawables all at once before they are drawn
+// in order, makes the very picture one thread makes, frame after frame as it moves and as some
+// of its sprites switch to other pictures.
+TEST_F(RenderTest, ACrowdDrawnOnSeveralThreadsMakesThePictureOfOne) {
+  MakeCamera(0, 0, 5);
+  Random rng(7);
+  const char* names[] = {"red", "blue", "white", "tall", "halves"};
+  GameObject* group = world().CreateObject("Group");
+  group->transform().set_position({1, -0.5f, 0});
+  group->transform().set_rotation(RotationEuler({0, 0, 30}));
+  group->transform().set_local_scale({1.5f, 0.75f, 1});
+  std::vector<SpriteRenderer*> crowd;
+  for (int i = 0; i < 600; ++i) {
+    SpriteRenderer* s = MakeSprite(names[i % 5], {rng.Range(-11.0f, 11.0f), rng.Range(-6.5f, 6.5f), 0}, i % 7,
+                                   i % 3 == 0 ? 1 : 0);
+    Transform& t = s->game_object().transform();
+    t.set_rotation(RotationEuler({i % 11 == 0 ? 180.0f : 0.0f, 0, rng.Range(0.0f, 360.0f)}));
+    t.set_local_scale(Vec3(rng.Range(0.2f, 1.6f)));
+    if (i % 4 == 0) s->game_object().SetParent(group);
+    s->color = {1, rng.Range(0.3f, 1.0f), 1, rng.Range(0.2f, 1.0f)};
+    s->flipX = i % 6 == 0;
+    s->flipY = i % 9 == 0;
+    if (i % 10 == 0) s->size = {0.3f, 1.7f};
+    crowd.push_back(s);
+  }
+  auto picture = [&](unsigned threads) {
+    renderer().set_capture_threads(threads);
+    Render(320, 180);
+    const auto* pixels = static_cast<const uint32_t*>(picture_->pixels);
+    return std::vector<uint32_t>(pixels, pixels + picture_->h * (picture_->pitch / 4));
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const std::vector<uint32_t> several = picture(4);
+    ASSERT_EQ(renderer().capture_threads(), 4u);
+    const std::vector<uint32_t> one = picture(1);
+    EXPECT_TRUE(several == one) << "the pictures differ";
+    const auto background = static_cast<long>(std::count(one.begin(), one.end(), one.front()));
+    EXPECT_LT(background, static_cast<long>(one.size() / 4)) << "the crowd covers most of the picture";
+    for (size_t i = 0; i < crowd.size(); ++i) {
+      Transform& t = crowd[i]->game_object().transform();
+      t.set_position(t.position() + Vec3(0.07f * (i % 5), -0.05f * (i % 3), 0));
+      if (i % 13 == 0) crowd[i]->sprite = {names[(i + frame + 1) % 5]};
+    }
+  }
 }
 
 TEST_F(RenderTest, UnchangedTextsAndSpritesAreNotMadeAgain) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -216,6 +217,45 @@ TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   const std::vector<uint32_t> one = paint(1);
   EXPECT_EQ(paint(3), one);
   EXPECT_EQ(paint(8), one);
+}
+
+// A crowd of every kind of copy: opaque, clear and half-clear texels; untinted, faded and
+// tinted; at the texture's own size, scaled, turned, mirrored; wider than eight pixels and
+// narrower, and cut by the target's edges.
+std::vector<uint32_t> PaintCrowd(unsigned threads, bool wide_rows) {
+  Surface tex = MakeSurface(24, 20, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const uint32_t alpha = (x + y) % 5 == 0 ? 0 : (x * y) % 3 == 0 ? 255 : (x * 37 + y * 11) % 256;
+      At(tex.get(), x, y) = (alpha << 24) | ((x * 10u) << 16) | ((y * 12u) << 8) | ((x * y) & 255u);
+    }
+  Surface opaque = MakeSurface(13, 9, 0xFF30A0C0);
+  SoftRaster::UseWideRows(wide_rows);
+  Surface target = MakeSurface(203, 117, kBack);
+  SoftRaster raster(threads);
+  raster.set_target(target.get());
+  const Color tints[] = {kWhite, {1, 1, 1, 0.6f}, {0.9f, 0.3f, 0.7f, 1}, {0.2f, 1, 0.5f, 0.45f}};
+  for (int i = 0; i < 1500; ++i) {
+    const float x = (i * 41) % 230 - 20.f, y = (i * 29) % 140 - 15.f;
+    const float w = i % 4 == 0 ? 24.f : 3.f + (i * 7) % 61, h = i % 4 == 0 ? 20.f : 2.f + (i * 5) % 43;
+    const float angle = i % 3 == 0 ? 0 : i * 17.f;
+    const SDL_Surface* source = i % 9 == 0 ? opaque.get() : tex.get();
+    raster.QueueTexture(source, {0, 0, source->w, source->h}, {x, y, w, h}, angle, i % 5 == 0, i % 7 == 0,
+                        tints[i % 4]);
+  }
+  raster.Flush();
+  SoftRaster::UseWideRows(true);
+  return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                               static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+}
+
+TEST(SoftRasterTest, RowsDrawnEightPixelsAtATimeMatchRowsDrawnFour) {
+  const std::vector<uint32_t> narrow = PaintCrowd(1, false);
+  EXPECT_EQ(PaintCrowd(1, true), narrow);
+  EXPECT_EQ(PaintCrowd(4, true), narrow);
+  // The crowd left most pixels changed, so that the comparison says something.
+  const auto untouched = std::count(narrow.begin(), narrow.end(), kBack);
+  EXPECT_LT(untouched, static_cast<long>(narrow.size() / 10));
 }
 
 }  // namespace
