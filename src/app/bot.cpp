@@ -405,6 +405,8 @@ struct Mover {
   Vec2 at, velocity;
   float keep;  // the distance it is kept at
   bool charging;
+  float weight = 0;      // of the cost of coming nearer than `keep`
+  float chase_keep = 0;  // `keep` while it goes round cover after an enemy
 };
 
 /// The distance from `p` to the box `half` around `c` (negative inside).
@@ -422,14 +424,26 @@ Vec2 VelocityOf(GameObject& o) {
 
 Vec2 Bot::LevelMove(World& world, Vec2 me, Vec2 way) {
   std::vector<Mover> enemies, bullets;
-  const float keeps[] = {6, 7, 2, 6};  // ranged, drill, crawler (too quick to run from), boss
+  // Per kind: ranged, drill, crawler (too quick to run from), boss. A drill winds up for its
+  // charge only within six units of the player, and its charge outruns a player: kept beyond
+  // that, it never charges.
+  const float keeps[] = {6, 8, 2, 6};
+  const float weights[] = {0.5f, 3, 0.5f, 0.5f};
+  const float chase_keeps[] = {3, 7.5f, 2, 3};  // going round cover after one it cannot hit
+  // A fight without a kill for long is a stand-off across cover: then an enemy it cannot see is
+  // let come near (it cannot charge or shoot through the cover either).
+  const bool stand_off = fight_stall_ > kFightStallFrames;
   for (size_t i = 0; i < std::size(kEnemyTags); ++i)
     for (GameObject* e : world.FindAllWithTag(kEnemyTags[i])) {
       const Enemy2* drill = e->Get<Enemy2>();
-      enemies.push_back({ToVec2(e->transform().position()), VelocityOf(*e), keeps[i], drill && drill->go});
+      const Vec2 at = ToVec2(e->transform().position());
+      const bool hidden = stand_off && glm::length(at - me) > 2.5f && !InSight(world, me, at);
+      const float keep = hidden ? std::min(keeps[i], 3.0f) : keeps[i];
+      const float chase_keep = hidden ? std::min(chase_keeps[i], 3.0f) : chase_keeps[i];
+      enemies.push_back({at, VelocityOf(*e), keep, drill && drill->go, weights[i], chase_keep});
     }
   for (GameObject* b : world.FindAllWithTag("EnemyBullet"))
-    bullets.push_back({ToVec2(b->transform().position()), VelocityOf(*b), 0, false});
+    bullets.push_back({ToVec2(b->transform().position()), VelocityOf(*b), 0, false, 0, 0});
   struct Area {
     Vec2 c, half;
   };
@@ -478,13 +492,17 @@ Vec2 Bot::LevelMove(World& world, Vec2 me, Vec2 way) {
     for (const Mover& e : enemies) {
       const float r = glm::length(p - (e.at + e.velocity * 0.4f));
       // Going round cover after one it cannot hit, it lets them come nearer.
-      const float keep = chasing_ ? std::min(e.keep, 3.0f) : e.keep;
-      if (r < keep) cost += (keep - r) * (keep - r) * 0.5f;
+      const float keep = chasing_ ? std::min(e.keep, e.chase_keep) : e.keep;
+      if (r < keep) cost += (keep - r) * (keep - r) * e.weight;
     }
     if (room && fighting) {
-      const float edge = -BoxDistance(p, room->c, room->half);
-      // Stronger than any crowd's push: enemies that drive it into a corner pin it there.
-      if (edge < kRoomEdge) cost += (kRoomEdge - edge) * (kRoomEdge - edge) * 5.0f;
+      // Stronger than any crowd's push: enemies that drive it into a corner pin it there. Each
+      // wall counts, so a corner costs more than a wall.
+      const Vec2 off = glm::abs(p - room->c);
+      for (int a = 0; a < 2; ++a) {
+        const float edge = room->half[a] - off[a];
+        if (edge < kRoomEdge) cost += (kRoomEdge - edge) * (kRoomEdge - edge) * 5.0f;
+      }
     }
     cost -= glm::dot(dir, way) * (fighting && !chasing_ ? 1.5f : 4.0f);
     if (cost < best_cost - 1e-4f) best_cost = cost, best = dir;
