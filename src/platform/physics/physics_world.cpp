@@ -40,6 +40,11 @@ constexpr float kUnboundedRay = 100000.0f;
 // carries at most the impulse that would.
 constexpr float kMaxContactSpeedChange = 10000;  // units per second
 
+// A solid shape that moves at most this share of its reach (see Reach) in one step is not swept:
+// it may go that far into a wall before the wall pushes it out, and never through one. A walking
+// crowd moves less; a charge, a dash or a far MoveTo more.
+constexpr float kUnsweptShare = 0.25f;
+
 /// Colliders built before Box2D pairs the new shapes (see BuildPending).
 constexpr size_t kBuildBatch = 1000;
 
@@ -225,6 +230,63 @@ struct BodyLink {
   }
 };
 
+/// How far a solid shape may move in one step and still overlap, where it ends, any solid it
+/// crossed on the way: a circle's radius, the distance from a polygon's centre to its nearest side.
+/// `centre` is set to the shape's centre in its body's frame.
+float Reach(const b2Shape& shape, b2Vec2& centre) {
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    centre = circle.m_p;
+    return circle.m_radius;
+  }
+  if (shape.GetType() != b2Shape::e_polygon) {
+    centre.SetZero();
+    return 0;
+  }
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  centre = polygon.m_centroid;
+  float reach = std::numeric_limits<float>::max();
+  for (int i = 0; i < polygon.m_count; ++i)
+    reach = std::min(reach, b2Dot(polygon.m_normals[i], polygon.m_vertices[i] - centre));
+  return reach + polygon.m_radius;
+}
+
+/// The earliest time of the step (0..1) at which a swept solid fixture first meets a static or
+/// kinematic solid it may collide with and was not touching as the step began.
+class FirstImpact : public b2QueryCallback {
+ public:
+  FirstImpact(b2Fixture* fixture, const b2Sweep& sweep, b2ContactFilter& filter, float t_max)
+      : fixture_(fixture), sweep_(sweep), filter_(filter), t(t_max) {}
+  bool ReportFixture(b2Fixture* other) override {
+    const b2Body* other_body = other->GetBody();
+    if (other->IsSensor() || other_body == fixture_->GetBody() || other_body->GetType() == b2_dynamicBody)
+      return true;
+    if (!filter_.ShouldCollide(fixture_, other)) return true;
+    b2TOIInput in;
+    in.proxyA.Set(fixture_->GetShape(), 0);
+    in.proxyB.Set(other->GetShape(), 0);
+    in.sweepA = sweep_;
+    in.sweepB.localCenter = other_body->GetLocalCenter();
+    in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
+    in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
+    in.sweepB.alpha0 = 0;
+    in.tMax = t;
+    b2TOIOutput out;
+    b2TimeOfImpact(&out, &in);
+    // Touching from the start: the step's own contact holds the body back there.
+    if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < t) t = out.t;
+    return true;
+  }
+
+ private:
+  b2Fixture* fixture_;
+  const b2Sweep& sweep_;
+  b2ContactFilter& filter_;
+
+ public:
+  float t;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback {
@@ -273,6 +335,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     world.SetContactListener(this);
     world.SetContactFilter(this);
     world.SetAllowSleeping(false);
+    world.SetContinuousPhysics(false);  // see StopFarMove
   }
 
   // ---- Box2D callbacks (during the step, with the world locked: record only) ----
@@ -375,6 +438,51 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       }
       pairs[kind].clear();
     }
+  }
+
+  // ---- solids crossed by a far move ----
+
+  /// Box2D's own continuous collision is off: it swept every dynamic body against every static
+  /// shape it came near, each step, at a cost that grew with the square of a crowd pressed against
+  /// walls. A walking crowd moves a few centimetres a step, a small share of its own size, and
+  /// cannot sink far into anything; a body that moved farther than kUnsweptShare of its narrowest
+  /// solid shape (a charge, a dash, a far MoveTo, a hard knock-back) is swept here from where the
+  /// step began to where it ended, against the static and kinematic solids on the way, and
+  /// stopped where it first meets one. Its contact begins at the next step.
+  void StopFarMove(BodyLink& link) {
+    b2Body* body = link.body;
+    const b2Vec2 p = body->GetPosition();
+    const float angle = body->GetAngle();
+    if (p.x == link.position.x && p.y == link.position.y && angle == link.angle) return;
+    const b2Transform start(b2Vec2(link.position.x, link.position.y), b2Rot(link.angle));
+    const b2Transform& end = body->GetTransform();
+    b2Sweep sweep;
+    sweep.localCenter = body->GetLocalCenter();
+    sweep.c0 = b2Mul(start, sweep.localCenter);
+    sweep.c = body->GetWorldCenter();
+    sweep.a0 = link.angle;
+    sweep.a = angle;
+    sweep.alpha0 = 0;
+    float t = 1;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      b2Vec2 centre;
+      const float reach = Reach(*f->GetShape(), centre);
+      if (b2DistanceSquared(b2Mul(start, centre), b2Mul(end, centre)) <=
+          kUnsweptShare * kUnsweptShare * reach * reach)
+        continue;
+      b2AABB from, to, swept;
+      f->GetShape()->ComputeAABB(&from, start, 0);
+      f->GetShape()->ComputeAABB(&to, end, 0);
+      swept.Combine(from, to);
+      FirstImpact impact(f, sweep, *this, t);
+      world.QueryAABB(&impact, swept);
+      t = impact.t;
+    }
+    if (t >= 1) return;
+    b2Transform at;
+    sweep.GetTransform(&at, t);
+    body->SetTransform(at.p, sweep.a0 + t * (sweep.a - sweep.a0));
   }
 
   // ---- triggers crossed by a MoveTo ----
@@ -651,6 +759,8 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   m.stepping = true;
   m.world.Step(dt, kVelocityIterations, kPositionIterations);
   m.stepping = false;
+  for (BodyLink& link : m.links)
+    if (link.body->GetType() == b2_dynamicBody && link.body->IsEnabled()) m.StopFarMove(link);
 
   // 4. MoveTo velocities end with the step.
   for (const Impl::Move& move : m.moves) {

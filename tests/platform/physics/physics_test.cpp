@@ -366,6 +366,77 @@ TEST_F(PhysicsTest, MoveToIsStoppedByAWall) {
   EXPECT_EQ(Count("Mover CollisionEnter Wall"), 1u);
 }
 
+// A move of more than the body's own size in one step, by each way game code moves a body, into
+// a wall thinner than that: stopped at the wall, its contact begun, never through it; a trigger
+// in the way stops nothing.
+TEST_F(PhysicsTest, AFarMoveInOneStepIsStoppedByAThinWallInsteadOfPassingThroughIt) {
+  enum class Way { kMoveTo, kVelocity, kWalk };
+  enum class Obstacle { kThinWall, kObstacleBox, kTrigger };
+  struct Case {
+    const char* what;
+    Way way;
+    Obstacle obstacle;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"a dash by MoveTo into a thin wall", Way::kMoveTo, Obstacle::kThinWall, true},
+      {"a dash by MoveTo into an obstacle box", Way::kMoveTo, Obstacle::kObstacleBox, true},
+      {"a shove (velocity) into a thin wall", Way::kVelocity, Obstacle::kThinWall, true},
+      {"a walk of the transform into a thin wall", Way::kWalk, Obstacle::kThinWall, true},
+      {"a dash through a trigger", Way::kMoveTo, Obstacle::kTrigger, false},
+  };
+  constexpr float kStep = 1.5f;  // per step: five times the mover's radius
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    World world;
+    world.AddSystem(std::make_unique<PhysicsWorld>());
+    GameObject* wall = world.CreateObject("Wall");
+    wall->transform().set_position({0, 0, 0});
+    auto* box = wall->Add<BoxCollider>();
+    box->set_size(c.obstacle == Obstacle::kObstacleBox ? Vec2(1.2f, 1.2f) : Vec2(0.1f, 6));
+    box->set_is_trigger(c.obstacle == Obstacle::kTrigger);
+    GameObject* mover = world.CreateObject("Mover");
+    mover->transform().set_position({-2.45f, 0, 0});  // a step ends past the thin wall
+    Body* body = mover->Add<Body>();
+    mover->Add<CircleCollider>()->set_radius(0.3f);
+    mover->Add<ContactProbe>();
+    world.Frame(world.clock().fixed_delta);
+    for (int step = 0; step < 6; ++step) {
+      const float x = body->position().x;
+      if (c.way == Way::kMoveTo) body->MoveTo({x + kStep, 0});
+      if (c.way == Way::kVelocity) body->set_velocity({kStep / world.clock().fixed_delta, 0});
+      if (c.way == Way::kWalk) mover->transform().set_position({x + kStep, 0, 0});
+      world.Frame(world.clock().fixed_delta);
+    }
+    const float left_face = c.obstacle == Obstacle::kObstacleBox ? -0.6f : -0.05f;
+    if (c.stopped) {
+      EXPECT_LT(body->position().x, left_face - 0.3f + 0.02f);
+      EXPECT_GT(body->position().x, left_face - 0.3f - 0.05f) << "stopped at the wall, not short of it";
+      EXPECT_EQ(Count("Mover CollisionEnter Wall"), 1u);
+    } else {
+      EXPECT_GT(body->position().x, 5) << "went on";
+      EXPECT_EQ(Count("Mover CollisionEnter Wall"), 0u);
+    }
+  }
+}
+
+TEST_F(PhysicsTest, AFarMoveAlongAWallItTouchesGoesOn) {
+  GameObject* wall = Object("Wall", {0, 0});
+  AddBox(wall, {0.1f, 40}, false);
+  GameObject* mover = Object("Mover", {-0.35f, -10}, Kind::Dynamic);
+  AddCircle(mover, 0.3f, false);
+  Body* body = mover->Get<Body>();
+  Steps(1);
+  for (int step = 0; step < 6; ++step) {
+    // Pressed a little against the wall as it dashes along it.
+    body->MoveTo(body->position() + Vec2(0.01f, 1.5f));
+    Steps(1);
+  }
+  EXPECT_NEAR(body->position().y, -1, 0.05f);
+  EXPECT_LT(body->position().x, -0.33f);
+}
+
 TEST_F(PhysicsTest, AnImpulseChangesTheVelocityByImpulseOverMass) {
   GameObject* o = Object("Ball", {0, 0}, Kind::Dynamic);
   AddCircle(o, 0.5f, false);
