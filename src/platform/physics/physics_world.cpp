@@ -774,6 +774,9 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   for (BodyLink& link : m.links) {
     b2Body* b = link.body;
     if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    // A body at rest has no push to end: most of a crowd, whose walks leave no speed behind.
+    const b2Vec2 v = b->GetLinearVelocity();
+    if (v.x == 0 && v.y == 0) continue;
     const Body* owner = reinterpret_cast<const Body*>(b->GetUserData().pointer);
     if (!owner || !owner->pushes_wear_off() || TouchesPusher(*b)) continue;
     b->SetLinearVelocity(b2Vec2(0, 0));
