@@ -181,6 +181,9 @@ void Collider::Build() {
   def.friction = IsFinite(friction_) ? friction_ : 0.4f;  // fields loaded from data come here unchecked
   def.restitution = IsFinite(bounciness_) ? bounciness_ : 0;
   def.isSensor = is_trigger_;
+  // The world's contact filter takes the place of Box2D's own, which alone reads these bits: they
+  // carry the object's layer (0..31) for it.
+  def.filter.categoryBits = static_cast<uint16_t>(o.layer() & 31);
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   fixture_ = target->CreateFixture(&def);
   body_ = owner;

@@ -374,8 +374,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
   }
 
+  /// Box2D asks for every pair of shapes whose boxes come to overlap, and again for pairs it
+  /// refused whenever one of them moves on: the layers are read off the fixtures themselves
+  /// (Collider::Build puts its object's layer there), not through the collider and its object.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    return matrix[ColliderOf(a)->game_object().layer()] & (1u << ColliderOf(b)->game_object().layer());
+    return matrix[a->GetFilterData().categoryBits] & (1u << b->GetFilterData().categoryBits);
   }
 
   // ---- after the step ----
