@@ -115,8 +115,11 @@ void Collider::set_enabled(bool enabled) {
 }
 
 void Collider::set_is_trigger(bool trigger) {
+  if (is_trigger_ == trigger) return;
   is_trigger_ = trigger;
-  if (fixture_) fixture_->SetSensor(trigger);
+  if (!fixture_) return;
+  fixture_->SetSensor(trigger);
+  physics_->KindsChanged();
 }
 
 void Collider::set_offset(Vec2 offset) {

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <numeric>
 #include <sstream>
@@ -255,13 +256,14 @@ float Reach(const b2Shape& shape, b2Vec2& centre) {
 /// kinematic solid it may collide with and was not touching as the step began.
 class FirstImpact : public b2QueryCallback {
  public:
-  FirstImpact(b2Fixture* fixture, const b2Sweep& sweep, b2ContactFilter& filter, float t_max)
-      : fixture_(fixture), sweep_(sweep), filter_(filter), t(t_max) {}
+  FirstImpact(b2Fixture* fixture, const b2Sweep& sweep, const uint32_t* layers, float t_max)
+      : fixture_(fixture), sweep_(sweep), layers_(layers), t(t_max) {}
   bool ReportFixture(b2Fixture* other) override {
     const b2Body* other_body = other->GetBody();
     if (other->IsSensor() || other_body == fixture_->GetBody() || other_body->GetType() == b2_dynamicBody)
       return true;
-    if (!filter_.ShouldCollide(fixture_, other)) return true;
+    if (!(layers_[fixture_->GetFilterData().categoryBits] & (1u << other->GetFilterData().categoryBits)))
+      return true;
     b2TOIInput in;
     in.proxyA.Set(fixture_->GetShape(), 0);
     in.proxyB.Set(other->GetShape(), 0);
@@ -281,7 +283,7 @@ class FirstImpact : public b2QueryCallback {
  private:
   b2Fixture* fixture_;
   const b2Sweep& sweep_;
-  b2ContactFilter& filter_;
+  const uint32_t* layers_;  // the layer matrix
 
  public:
   float t;
@@ -311,6 +313,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     bool walk;        // a short walk of game code, not a MoveTo
   };
 
+  /// A touching contact, its place in the order of making (Box2D lists newer contacts first) and
+  /// its colliders.
+  struct Touch {
+    uint64_t order;
+    b2Contact* contact;
+    Collider* a;
+    Collider* b;
+    bool trigger;
+  };
+
   b2World world{b2Vec2(0, 0)};
   bool stepping = false;
   uint32_t matrix[32];
@@ -325,6 +337,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   std::vector<Event> events;
   std::vector<uint32_t> order;
   std::vector<Pair> pairs[kKinds];
+  // The touching contacts, newest first as Box2D lists them; what began and ended since.
+  std::vector<Touch> touching, began, merged;
+  std::vector<uint64_t> ended;  // their places
+  // Every contact's place in the order of making (entries of contacts that are gone stay until the
+  // next RestampAll).
+  std::unordered_map<b2Contact*, uint64_t> created;
+  uint64_t next_order = 0;
+  int unstamped = 0;        // contacts made since the last Stamp
+  bool restamp = false;     // the next Stamp takes the list whole
+  bool refiltered = false;  // so does the Stamp after the next step
   // The fixture being swept by CrossedTriggers, and its pose at the end of the step.
   b2Fixture* sweeping = nullptr;
   b2Sweep sweep;
@@ -340,7 +362,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
 
   // ---- Box2D callbacks (during the step, with the world locked: record only) ----
 
-  void BeginContact(b2Contact* c) override { Record(c, true); }
+  void BeginContact(b2Contact* c) override {
+    Record(c, true);
+    const Event& e = events.back();
+    began.push_back({0, c, e.a, e.b, e.trigger});
+  }
   /// Before the solver: the impulses a contact carries into the step are held to a sane size
   /// (see kMaxContactSpeedChange).
   void PreSolve(b2Contact* c, const b2Manifold*) override {
@@ -358,6 +384,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     // Outside the step a contact ends because a collider was disabled, deactivated or destroyed:
     // that ends it silently.
     if (stepping) Record(c, false);
+    // A touching contact was stamped at the step it began (see Stamp).
+    if (auto it = created.find(c); it != created.end()) ended.push_back(it->second);
   }
   void Record(b2Contact* c, bool begin) {
     b2Fixture* fa = c->GetFixtureA();
@@ -372,13 +400,87 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
     // The manager is the world's own (not const); finding pairs outside a step calls nothing back.
     const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+    refiltered = true;  // the next step asks the filter about contacts that exist
   }
 
   /// Box2D asks for every pair of shapes whose boxes come to overlap, and again for pairs it
   /// refused whenever one of them moves on: the layers are read off the fixtures themselves
   /// (Collider::Build puts its object's layer there), not through the collider and its object.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    const bool meet = LayersMeet(a, b);
+    unstamped += meet;  // Box2D makes the contact at once and puts it first in its list
+    return meet;
+  }
+  bool LayersMeet(const b2Fixture* a, const b2Fixture* b) const {
     return matrix[a->GetFilterData().categoryBits] & (1u << b->GetFilterData().categoryBits);
+  }
+
+  // ---- the touching contacts, in the order of Box2D's contact list ----
+
+  /// Every contact made since the last stamping is at the head of the list, newest first: each
+  /// gets its place in the order of making.
+  /// Returns whether it took the list whole instead (see RestampAll). After a refilter the count
+  /// of new contacts is not known until the step that asked the filter again has run.
+  bool Stamp(bool after_step) {
+    if (refiltered) {
+      if (!after_step) return false;
+      refiltered = false;
+      RestampAll();
+      return true;
+    }
+    if (restamp || created.size() > 2 * static_cast<size_t>(world.GetContactCount()) + 4096) {
+      RestampAll();
+      return true;
+    }
+    b2Contact* c = world.GetContactList();
+    for (int i = unstamped - 1; i >= 0 && c; --i, c = c->GetNext()) created[c] = next_order + i;
+    next_order += unstamped;
+    unstamped = 0;
+    return false;
+  }
+
+  /// Takes the list whole: every contact's place, and which touch (after the filter was asked
+  /// about contacts that exist, a trigger turned solid or back, and now and then to forget the
+  /// places of contacts that are gone).
+  void RestampAll() {
+    created.clear();
+    touching.clear();
+    const uint64_t count = static_cast<uint64_t>(world.GetContactCount());
+    uint64_t i = 0;
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext(), ++i) {
+      const uint64_t order = next_order + count - 1 - i;
+      created[c] = order;
+      if (!c->IsTouching()) continue;
+      b2Fixture* fa = c->GetFixtureA();
+      b2Fixture* fb = c->GetFixtureB();
+      touching.push_back({order, c, ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor()});
+    }
+    next_order += count;
+    unstamped = 0;
+    restamp = false;
+    began.clear();
+    ended.clear();
+  }
+
+  /// After a step: the touching list takes the contacts that began and drops those that ended.
+  void UpdateTouching() {
+    if (Stamp(true)) return;
+    if (began.empty() && ended.empty()) return;
+    std::sort(ended.begin(), ended.end(), std::greater<>());
+    for (Touch& t : began) t.order = created[t.contact];
+    std::sort(began.begin(), began.end(), [](const Touch& x, const Touch& y) { return x.order > y.order; });
+    merged.clear();
+    size_t b = 0, e = 0;
+    for (const Touch& t : touching) {
+      while (e < ended.size() && ended[e] > t.order) ++e;
+      if (e < ended.size() && ended[e] == t.order) continue;  // ended
+      while (b < began.size() && began[b].order > t.order) merged.push_back(began[b++]);
+      merged.push_back(t);
+    }
+    merged.insert(merged.end(), began.begin() + b, began.end());
+    touching.swap(merged);
+    began.clear();
+    ended.clear();
   }
 
   // ---- after the step ----
@@ -415,6 +517,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
 
   void CollectPairs() {
+#ifndef NDEBUG  // the touching list is the contact list's touching contacts, in its order
+    auto it = touching.begin();
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+      if (c->IsTouching()) {
+        assert(it != touching.end() && it->contact == c);
+        ++it;
+      }
+    assert(it == touching.end());
+#endif
     NetEvents();
     for (const Event& e : events) {
       if (e.dropped) continue;
@@ -423,13 +534,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       pairs[kind].push_back({e.a, e.b});
     }
     events.clear();
-    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-      if (!c->IsTouching()) continue;
-      b2Fixture* fa = c->GetFixtureA();
-      b2Fixture* fb = c->GetFixtureB();
-      pairs[fa->IsSensor() || fb->IsSensor() ? kTriggerStay : kCollisionStay].push_back(
-          {ColliderOf(fa), ColliderOf(fb)});
-    }
+    // Stays in the order of Box2D's contact list, from the touching list, which keeps that order
+    // without a walk over the many contacts whose boxes overlap but whose shapes do not touch.
+    for (const Touch& t : touching) pairs[t.trigger ? kTriggerStay : kCollisionStay].push_back({t.a, t.b});
   }
 
   void Dispatch() {
@@ -478,7 +585,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       f->GetShape()->ComputeAABB(&from, start, 0);
       f->GetShape()->ComputeAABB(&to, end, 0);
       swept.Combine(from, to);
-      FirstImpact impact(f, sweep, *this, t);
+      FirstImpact impact(f, sweep, matrix, t);
       world.QueryAABB(&impact, swept);
       t = impact.t;
     }
@@ -521,7 +628,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b2Body* other_body = other->GetBody();
     if (other_body == body || !(f->IsSensor() || other->IsSensor())) return true;
     if (body->GetType() != b2_dynamicBody && other_body->GetType() != b2_dynamicBody) return true;
-    if (!ShouldCollide(f, other)) return true;
+    if (!LayersMeet(f, other)) return true;
     // Touching now: Box2D reports it. Overlapping at the end: Box2D begins it at the next step.
     for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
       const b2Contact* c = e->contact;
@@ -686,11 +793,15 @@ void PhysicsWorld::BuildPending() {
     // Box2D pairs every new shape with every shape it overlaps in one buffer at the next step: a
     // pile of N new shapes on one spot wants N * N / 2 pairs at once (20,000 crates: 2.8 GB).
     // Pairing them a batch at a time bounds that to a batch times N.
-    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size())
+    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size()) {
       const_cast<b2ContactManager&>(impl_->world.GetContactManager()).FindNewContacts();
+      impl_->Stamp(false);  // before anything can end one of the new contacts
+    }
   }
   pending.clear();
 }
+
+void PhysicsWorld::KindsChanged() { impl_->restamp = true; }
 
 void PhysicsWorld::RequestMove(Body& body) {
   if (body.move_pending_) return;
@@ -762,6 +873,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   m.stepping = true;
   m.world.Step(dt, kVelocityIterations, kPositionIterations);
   m.stepping = false;
+  m.UpdateTouching();
   for (BodyLink& link : m.links)
     if (link.body->GetType() == b2_dynamicBody && link.body->IsEnabled()) m.StopFarMove(link);
 

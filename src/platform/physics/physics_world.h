@@ -170,6 +170,8 @@ class PhysicsWorld : public System {
   void Turned(int slot);
   void RequestBuild(Collider& collider);
   void CancelBuild(Collider& collider);
+  /// A collider turned from trigger to solid or back: its touching contacts change kind.
+  void KindsChanged();
   void RequestMove(Body& body);
   void CancelMove(Body& body);
   /// Builds the fixtures of colliders that asked for one.

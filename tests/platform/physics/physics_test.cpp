@@ -745,6 +745,78 @@ TEST_F(PhysicsTest, EnablingACircleColliderThatOverlapsGivesAnEntry) {
   EXPECT_EQ(Count("Field TriggerEnter Enemy"), 2u);
 }
 
+// Stays come in the order of Box2D's own contact list, whatever begins, ends, switches kind or
+// is filtered anew from step to step: a crowd of triggers and solids teleported about, switched
+// off and on, turned from trigger to solid, destroyed and made, a layer pair turned off and on.
+TEST_F(PhysicsTest, StaysComeInTheContactListsOrderThroughBeginsEndsAndChanges) {
+  std::vector<GameObject*> things;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto make = [&](int i) {
+    GameObject* o =
+        Object(("Thing" + std::to_string(i)).c_str(), {0, 0}, i % 3 ? Kind::Dynamic : Kind::Static);
+    o->set_layer(8 + i % 2);
+    if (i % 2)
+      AddCircle(o, 0.4f, i % 4 == 1);
+    else
+      AddBox(o, {0.8f, 0.8f}, i % 4 == 0);
+    o->Add<ContactProbe>();
+    o->transform().set_position({static_cast<float>(next(8)), static_cast<float>(next(8)), 0});
+    return o;
+  };
+  for (int i = 0; i < 60; ++i) things.push_back(make(i));
+  int made = 60;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    for (int k = 0; k < 6; ++k) {
+      GameObject* o = things[next(things.size())];
+      switch (next(6)) {
+        case 0:
+        case 1:
+          if (Body* b = o->Get<Body>())
+            b->SetPosition({static_cast<float>(next(8)), static_cast<float>(next(8))});
+          break;
+        case 2:
+          o->Get<Collider>()->set_enabled(!o->Get<Collider>()->enabled());
+          break;
+        case 3:
+          o->Get<Collider>()->set_is_trigger(!o->Get<Collider>()->is_trigger());
+          break;
+        default:
+          if (next(4) == 0) {
+            world_.Destroy(o);
+            std::replace(things.begin(), things.end(), o, make(made++));
+          }
+      }
+    }
+    if (step % 10 == 5) physics_->SetLayerCollision(8, 9, step % 20 != 5);
+    g_log.clear();
+    Steps(1);
+    std::vector<std::string> expected;
+    for (b2Contact* c = physics_->b2world().GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching()) continue;
+      const std::string a =
+          reinterpret_cast<Collider*>(c->GetFixtureA()->GetUserData().pointer)->game_object().name();
+      const std::string b =
+          reinterpret_cast<Collider*>(c->GetFixtureB()->GetUserData().pointer)->game_object().name();
+      const char* kind =
+          c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor() ? " TriggerStay " : " CollisionStay ";
+      expected.push_back(a + kind + b);
+      expected.push_back(b + kind + a);
+    }
+    // Trigger stays are dispatched before collision stays.
+    std::stable_partition(expected.begin(), expected.end(),
+                          [](const std::string& l) { return l.find(" TriggerStay ") != std::string::npos; });
+    std::vector<std::string> stays;
+    for (const std::string& l : g_log)
+      if (l.find("Stay ") != std::string::npos) stays.push_back(l);
+    ASSERT_EQ(stays, expected);
+  }
+}
+
 TEST_F(PhysicsTest, DeactivationAndDestructionEndContactsSilently) {
   GameObject* zone = Object("Zone", {0, 0});
   AddBox(zone, {2, 2}, true);
