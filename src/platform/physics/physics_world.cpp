@@ -289,6 +289,55 @@ class FirstImpact : public b2QueryCallback {
   float t;
 };
 
+/// The place of each contact in the order of making, by its address: one flat table, probed
+/// linearly. An address Box2D gives again to a new contact takes the new place; places of contacts
+/// that are gone are dropped only when the table is filled anew (Clear).
+class ContactOrders {
+ public:
+  size_t size() const { return size_; }
+  void Clear(size_t expected) {
+    size_t capacity = 4096;
+    while (capacity < 4 * expected) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    size_ = 0;
+  }
+  void Set(const b2Contact* c, uint64_t order) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    Slot& slot = Find(c);
+    if (!slot.contact) slot.contact = c, ++size_;
+    slot.order = order;
+  }
+  /// The place of a contact that was given one.
+  bool Get(const b2Contact* c, uint64_t& order) const {
+    if (slots_.empty()) return false;
+    const Slot& slot = const_cast<ContactOrders*>(this)->Find(c);
+    order = slot.order;
+    return slot.contact != nullptr;
+  }
+
+ private:
+  struct Slot {
+    const b2Contact* contact = nullptr;
+    uint64_t order = 0;
+  };
+  Slot& Find(const b2Contact* c) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = (reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    while (slots_[i].contact && slots_[i].contact != c) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<size_t>(4096, 2 * old.size()), Slot{});
+    size_ = 0;
+    for (const Slot& slot : old)
+      if (slot.contact) Set(slot.contact, slot.order);
+  }
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback {
@@ -342,7 +391,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   std::vector<uint64_t> ended;  // their places
   // Every contact's place in the order of making (entries of contacts that are gone stay until the
   // next RestampAll).
-  std::unordered_map<b2Contact*, uint64_t> created;
+  ContactOrders created;
   uint64_t next_order = 0;
   int unstamped = 0;        // contacts made since the last Stamp
   bool restamp = false;     // the next Stamp takes the list whole
@@ -385,7 +434,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     // that ends it silently.
     if (stepping) Record(c, false);
     // A touching contact was stamped at the step it began (see Stamp).
-    if (auto it = created.find(c); it != created.end()) ended.push_back(it->second);
+    if (uint64_t order; created.Get(c, order)) ended.push_back(order);
   }
   void Record(b2Contact* c, bool begin) {
     b2Fixture* fa = c->GetFixtureA();
@@ -433,7 +482,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       return true;
     }
     b2Contact* c = world.GetContactList();
-    for (int i = unstamped - 1; i >= 0 && c; --i, c = c->GetNext()) created[c] = next_order + i;
+    for (int i = unstamped - 1; i >= 0 && c; --i, c = c->GetNext()) created.Set(c, next_order + i);
     next_order += unstamped;
     unstamped = 0;
     return false;
@@ -443,13 +492,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   /// about contacts that exist, a trigger turned solid or back, and now and then to forget the
   /// places of contacts that are gone).
   void RestampAll() {
-    created.clear();
+    created.Clear(static_cast<size_t>(world.GetContactCount()));
     touching.clear();
     const uint64_t count = static_cast<uint64_t>(world.GetContactCount());
     uint64_t i = 0;
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext(), ++i) {
       const uint64_t order = next_order + count - 1 - i;
-      created[c] = order;
+      created.Set(c, order);
       if (!c->IsTouching()) continue;
       b2Fixture* fa = c->GetFixtureA();
       b2Fixture* fb = c->GetFixtureB();
@@ -467,7 +516,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     if (Stamp(true)) return;
     if (began.empty() && ended.empty()) return;
     std::sort(ended.begin(), ended.end(), std::greater<>());
-    for (Touch& t : began) t.order = created[t.contact];
+    for (Touch& t : began) created.Get(t.contact, t.order);
     std::sort(began.begin(), began.end(), [](const Touch& x, const Touch& y) { return x.order > y.order; });
     merged.clear();
     size_t b = 0, e = 0;
