@@ -381,7 +381,10 @@ double StressFrameAtCap(int cap, size_t& alive) {
   ArenaWorld arena(5, "stress_arena.json");
   if (!arena.ok) return 0;
   World& world = *arena.world;
+  // The spawner keeps `cap` alive: its own cap, and the difficulty curve's, which sets it each frame
+  // (the stress arena's holds it at 300).
   if (auto* spawner = world.FindFirst<EnemySpawner>()) spawner->banyaknyaSpawn = cap;
+  if (auto* curve = world.FindFirst<DifficultyCurve>()) curve->startCap = curve->endCap = cap;
   GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
   // The spawner adds one enemy at a time: the crowd is placed at once, packed around the player
   // (well inside the enemies' despawn range of 40), and the spawner tops it up to the cap.

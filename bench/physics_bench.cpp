@@ -94,6 +94,9 @@ struct BareScene {
   BareScene() {
     world.SetContactListener(&listener);
     world.SetAllowSleeping(false);
+    // As the layer steps it: without Box2D's continuous collision (the layer's own sweep of far
+    // moves counts in the layer's time).
+    world.SetContinuousPhysics(false);
     for (const Vec2& w : {Vec2(0, kHalf + 0.5f), Vec2(0, -kHalf - 0.5f)}) AddWall(w, {kHalf + 1, 0.5f});
     for (const Vec2& w : {Vec2(kHalf + 0.5f, 0), Vec2(-kHalf - 0.5f, 0)}) AddWall(w, {0.5f, kHalf + 1});
     for (const Start& s : TheLayout().circles) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/render/trail_renderer.h"
 #include "support/arena_world.h"
 
@@ -136,6 +138,42 @@ TEST_F(DrillEnemyTest, AStuckDrillEndsTheChargeAndRearmsTheStuckCountdown) {
   EXPECT_FLOAT_EQ(drill_->waitingTimeB, 0) << "the charge ends next frame";
   EXPECT_FLOAT_EQ(drill_->waitingTimeC, 0.4f);
   EXPECT_FALSE(Bor()->HitPlayer);
+}
+
+// A charge at the drill's top speed (12 a second, up to 0.4 units in a step) toward the player with
+// a wall between them: the wall stops its body where it meets it, the thinnest wall too; with none
+// in the way the same charge reaches the player.
+TEST_F(DrillEnemyTest, AChargeAtTopSpeedIsStoppedByAWallInsteadOfPassingThroughIt) {
+  struct Case {
+    const char* what;
+    float thickness;  // 0: no wall
+  };
+  const Case cases[] = {{"an obstacle", 1.2f}, {"a thin wall", 0.05f}, {"no wall", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* wall = nullptr;
+    if (c.thickness > 0) {
+      wall = arena_.Collider("Wall", 13, {2.5f, 0});
+      wall->Get<BoxCollider>()->set_size({c.thickness, 6});
+    }
+    PlaceAt(mover_, {5, 0});
+    drill_->go = true;
+    drill_->waitingTimeB = drill_->boostTimeGO;
+    drill_->speed = drill_->speedAwal;
+    float closest = X();
+    for (int frame = 0; frame < 60; ++frame) {
+      arena_.Frames(1);
+      closest = std::min(closest, mover_->Get<Body>()->position().x);
+    }
+    // Where its circle (radius 0.55) touches the wall; Box2D lets shapes overlap by a few mm.
+    const float touching = 2.5f + c.thickness / 2 + 0.55f;
+    if (wall)
+      EXPECT_GT(closest, touching - 0.06f) << "the drill's body went into the wall";
+    else
+      EXPECT_LT(closest, 2) << "the charge carries it past where the wall would stand";
+    if (wall) arena_.world->Destroy(wall);
+    arena_.Frames(1);
+  }
 }
 
 TEST_F(DrillEnemyTest, ExactlyAtGoneRangeItNeitherWandersNorDespawnsAndBeyondItGoesInOneSecond) {

@@ -17,7 +17,7 @@
 namespace {
 
 // When a change of behaviour is meant, put the hash the failing test prints here.
-constexpr uint64_t kPinnedDumpHash = 0xefb727945b14e51b;
+constexpr uint64_t kPinnedDumpHash = 0xfee32524ec180c16;
 constexpr int kPinnedDumpHashLine = __LINE__ - 1;
 
 constexpr const char* kPinnedRun = "--scene 4 --bot --seconds 60 --seed 5 --dump-state -";

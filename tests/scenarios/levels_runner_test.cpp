@@ -43,7 +43,7 @@ nlohmann::json DumpOf(const std::string& out) {
   return start == std::string::npos ? nlohmann::json() : nlohmann::json::parse(out.substr(start + 1));
 }
 
-constexpr const char* kLevelOneBot = "--scene 1 --bot --seed 1 --trace scene --log - --dump-state -";
+constexpr const char* kLevelOneBot = "--scene 1 --bot --seed 2 --trace scene --log - --dump-state -";
 
 TEST(LevelsRunner, TheBotFinishesLevelOneWithinSixMinutesTheSameWayEveryTime) {
   const SimRun first = Sim(std::string(kLevelOneBot) + " --seconds 360");

@@ -115,8 +115,11 @@ void Collider::set_enabled(bool enabled) {
 }
 
 void Collider::set_is_trigger(bool trigger) {
+  if (is_trigger_ == trigger) return;
   is_trigger_ = trigger;
-  if (fixture_) fixture_->SetSensor(trigger);
+  if (!fixture_) return;
+  fixture_->SetSensor(trigger);
+  physics_->KindsChanged();
 }
 
 void Collider::set_offset(Vec2 offset) {
@@ -181,6 +184,9 @@ void Collider::Build() {
   def.friction = IsFinite(friction_) ? friction_ : 0.4f;  // fields loaded from data come here unchecked
   def.restitution = IsFinite(bounciness_) ? bounciness_ : 0;
   def.isSensor = is_trigger_;
+  // The world's contact filter takes the place of Box2D's own, which alone reads these bits: they
+  // carry the object's layer (0..31) for it.
+  def.filter.categoryBits = static_cast<uint16_t>(o.layer() & 31);
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   fixture_ = target->CreateFixture(&def);
   body_ = owner;

@@ -6,7 +6,8 @@
 // bullet's trigger child rides the root's body); with no body anywhere above it, it is static.
 // Its shape is taken in its object's frame, offset and scaled by the object's world scale, when
 // its fixture is built: at the first step after it is attached, enabled or activated, or after
-// Refresh(). Contacts report the other collider; attackers look at the tag of its own object.
+// Refresh(). Its object's collision layer is taken then too. Contacts report the other collider;
+// attackers look at the tag of its own object.
 
 #include <string>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <numeric>
 #include <sstream>
@@ -39,6 +40,11 @@ constexpr float kUnboundedRay = 100000.0f;
 // more than this in one step (Box2D moves a body at most 100 units a second), so each contact
 // carries at most the impulse that would.
 constexpr float kMaxContactSpeedChange = 10000;  // units per second
+
+// A solid shape that moves at most this share of its reach (see Reach) in one step is not swept:
+// it may go that far into a wall before the wall pushes it out, and never through one. A walking
+// crowd moves less; a charge, a dash or a far MoveTo more.
+constexpr float kUnsweptShare = 0.25f;
 
 /// Colliders built before Box2D pairs the new shapes (see BuildPending).
 constexpr size_t kBuildBatch = 1000;
@@ -225,6 +231,113 @@ struct BodyLink {
   }
 };
 
+/// How far a solid shape may move in one step and still overlap, where it ends, any solid it
+/// crossed on the way: a circle's radius, the distance from a polygon's centre to its nearest side.
+/// `centre` is set to the shape's centre in its body's frame.
+float Reach(const b2Shape& shape, b2Vec2& centre) {
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    centre = circle.m_p;
+    return circle.m_radius;
+  }
+  if (shape.GetType() != b2Shape::e_polygon) {
+    centre.SetZero();
+    return 0;
+  }
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  centre = polygon.m_centroid;
+  float reach = std::numeric_limits<float>::max();
+  for (int i = 0; i < polygon.m_count; ++i)
+    reach = std::min(reach, b2Dot(polygon.m_normals[i], polygon.m_vertices[i] - centre));
+  return reach + polygon.m_radius;
+}
+
+/// The earliest time of the step (0..1) at which a swept solid fixture first meets a static or
+/// kinematic solid it may collide with and was not touching as the step began.
+class FirstImpact : public b2QueryCallback {
+ public:
+  FirstImpact(b2Fixture* fixture, const b2Sweep& sweep, const uint32_t* layers, float t_max)
+      : fixture_(fixture), sweep_(sweep), layers_(layers), t(t_max) {}
+  bool ReportFixture(b2Fixture* other) override {
+    const b2Body* other_body = other->GetBody();
+    if (other->IsSensor() || other_body == fixture_->GetBody() || other_body->GetType() == b2_dynamicBody)
+      return true;
+    if (!(layers_[fixture_->GetFilterData().categoryBits] & (1u << other->GetFilterData().categoryBits)))
+      return true;
+    b2TOIInput in;
+    in.proxyA.Set(fixture_->GetShape(), 0);
+    in.proxyB.Set(other->GetShape(), 0);
+    in.sweepA = sweep_;
+    in.sweepB.localCenter = other_body->GetLocalCenter();
+    in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
+    in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
+    in.sweepB.alpha0 = 0;
+    in.tMax = t;
+    b2TOIOutput out;
+    b2TimeOfImpact(&out, &in);
+    // Touching from the start: the step's own contact holds the body back there.
+    if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < t) t = out.t;
+    return true;
+  }
+
+ private:
+  b2Fixture* fixture_;
+  const b2Sweep& sweep_;
+  const uint32_t* layers_;  // the layer matrix
+
+ public:
+  float t;
+};
+
+/// The place of each contact in the order of making, by its address: one flat table, probed
+/// linearly. An address Box2D gives again to a new contact takes the new place; places of contacts
+/// that are gone are dropped only when the table is filled anew (Clear).
+class ContactOrders {
+ public:
+  size_t size() const { return size_; }
+  void Clear(size_t expected) {
+    size_t capacity = 4096;
+    while (capacity < 4 * expected) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    size_ = 0;
+  }
+  void Set(const b2Contact* c, uint64_t order) {
+    if (2 * (size_ + 1) > slots_.size()) Grow();
+    Slot& slot = Find(c);
+    if (!slot.contact) slot.contact = c, ++size_;
+    slot.order = order;
+  }
+  /// The place of a contact that was given one.
+  bool Get(const b2Contact* c, uint64_t& order) const {
+    if (slots_.empty()) return false;
+    const Slot& slot = const_cast<ContactOrders*>(this)->Find(c);
+    order = slot.order;
+    return slot.contact != nullptr;
+  }
+
+ private:
+  struct Slot {
+    const b2Contact* contact = nullptr;
+    uint64_t order = 0;
+  };
+  Slot& Find(const b2Contact* c) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = (reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    while (slots_[i].contact && slots_[i].contact != c) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<size_t>(4096, 2 * old.size()), Slot{});
+    size_ = 0;
+    for (const Slot& slot : old)
+      if (slot.contact) Set(slot.contact, slot.order);
+  }
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback {
@@ -249,6 +362,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     bool walk;        // a short walk of game code, not a MoveTo
   };
 
+  /// A touching contact, its place in the order of making (Box2D lists newer contacts first) and
+  /// its colliders.
+  struct Touch {
+    uint64_t order;
+    b2Contact* contact;
+    Collider* a;
+    Collider* b;
+    bool trigger;
+  };
+
   b2World world{b2Vec2(0, 0)};
   bool stepping = false;
   uint32_t matrix[32];
@@ -263,6 +386,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   std::vector<Event> events;
   std::vector<uint32_t> order;
   std::vector<Pair> pairs[kKinds];
+  // The touching contacts, newest first as Box2D lists them; what began and ended since.
+  std::vector<Touch> touching, began, merged;
+  std::vector<uint64_t> ended;  // their places
+  // Every contact's place in the order of making (entries of contacts that are gone stay until the
+  // next RestampAll).
+  ContactOrders created;
+  uint64_t next_order = 0;
+  int unstamped = 0;        // contacts made since the last Stamp
+  bool restamp = false;     // the next Stamp takes the list whole
+  bool refiltered = false;  // so does the Stamp after the next step
   // The fixture being swept by CrossedTriggers, and its pose at the end of the step.
   b2Fixture* sweeping = nullptr;
   b2Sweep sweep;
@@ -273,11 +406,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     world.SetContactListener(this);
     world.SetContactFilter(this);
     world.SetAllowSleeping(false);
+    world.SetContinuousPhysics(false);  // see StopFarMove
   }
 
   // ---- Box2D callbacks (during the step, with the world locked: record only) ----
 
-  void BeginContact(b2Contact* c) override { Record(c, true); }
+  void BeginContact(b2Contact* c) override {
+    Record(c, true);
+    const Event& e = events.back();
+    began.push_back({0, c, e.a, e.b, e.trigger});
+  }
   /// Before the solver: the impulses a contact carries into the step are held to a sane size
   /// (see kMaxContactSpeedChange).
   void PreSolve(b2Contact* c, const b2Manifold*) override {
@@ -295,6 +433,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     // Outside the step a contact ends because a collider was disabled, deactivated or destroyed:
     // that ends it silently.
     if (stepping) Record(c, false);
+    // A touching contact was stamped at the step it began (see Stamp).
+    if (uint64_t order; created.Get(c, order)) ended.push_back(order);
   }
   void Record(b2Contact* c, bool begin) {
     b2Fixture* fa = c->GetFixtureA();
@@ -309,10 +449,87 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
     // The manager is the world's own (not const); finding pairs outside a step calls nothing back.
     const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+    refiltered = true;  // the next step asks the filter about contacts that exist
   }
 
+  /// Box2D asks for every pair of shapes whose boxes come to overlap, and again for pairs it
+  /// refused whenever one of them moves on: the layers are read off the fixtures themselves
+  /// (Collider::Build puts its object's layer there), not through the collider and its object.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    return matrix[ColliderOf(a)->game_object().layer()] & (1u << ColliderOf(b)->game_object().layer());
+    const bool meet = LayersMeet(a, b);
+    unstamped += meet;  // Box2D makes the contact at once and puts it first in its list
+    return meet;
+  }
+  bool LayersMeet(const b2Fixture* a, const b2Fixture* b) const {
+    return matrix[a->GetFilterData().categoryBits] & (1u << b->GetFilterData().categoryBits);
+  }
+
+  // ---- the touching contacts, in the order of Box2D's contact list ----
+
+  /// Every contact made since the last stamping is at the head of the list, newest first: each
+  /// gets its place in the order of making.
+  /// Returns whether it took the list whole instead (see RestampAll). After a refilter the count
+  /// of new contacts is not known until the step that asked the filter again has run.
+  bool Stamp(bool after_step) {
+    if (refiltered) {
+      if (!after_step) return false;
+      refiltered = false;
+      RestampAll();
+      return true;
+    }
+    if (restamp || created.size() > 2 * static_cast<size_t>(world.GetContactCount()) + 4096) {
+      RestampAll();
+      return true;
+    }
+    b2Contact* c = world.GetContactList();
+    for (int i = unstamped - 1; i >= 0 && c; --i, c = c->GetNext()) created.Set(c, next_order + i);
+    next_order += unstamped;
+    unstamped = 0;
+    return false;
+  }
+
+  /// Takes the list whole: every contact's place, and which touch (after the filter was asked
+  /// about contacts that exist, a trigger turned solid or back, and now and then to forget the
+  /// places of contacts that are gone).
+  void RestampAll() {
+    created.Clear(static_cast<size_t>(world.GetContactCount()));
+    touching.clear();
+    const uint64_t count = static_cast<uint64_t>(world.GetContactCount());
+    uint64_t i = 0;
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext(), ++i) {
+      const uint64_t order = next_order + count - 1 - i;
+      created.Set(c, order);
+      if (!c->IsTouching()) continue;
+      b2Fixture* fa = c->GetFixtureA();
+      b2Fixture* fb = c->GetFixtureB();
+      touching.push_back({order, c, ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor()});
+    }
+    next_order += count;
+    unstamped = 0;
+    restamp = false;
+    began.clear();
+    ended.clear();
+  }
+
+  /// After a step: the touching list takes the contacts that began and drops those that ended.
+  void UpdateTouching() {
+    if (Stamp(true)) return;
+    if (began.empty() && ended.empty()) return;
+    std::sort(ended.begin(), ended.end(), std::greater<>());
+    for (Touch& t : began) created.Get(t.contact, t.order);
+    std::sort(began.begin(), began.end(), [](const Touch& x, const Touch& y) { return x.order > y.order; });
+    merged.clear();
+    size_t b = 0, e = 0;
+    for (const Touch& t : touching) {
+      while (e < ended.size() && ended[e] > t.order) ++e;
+      if (e < ended.size() && ended[e] == t.order) continue;  // ended
+      while (b < began.size() && began[b].order > t.order) merged.push_back(began[b++]);
+      merged.push_back(t);
+    }
+    merged.insert(merged.end(), began.begin() + b, began.end());
+    touching.swap(merged);
+    began.clear();
+    ended.clear();
   }
 
   // ---- after the step ----
@@ -349,6 +566,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
   }
 
   void CollectPairs() {
+#ifndef NDEBUG  // the touching list is the contact list's touching contacts, in its order
+    auto it = touching.begin();
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+      if (c->IsTouching()) {
+        assert(it != touching.end() && it->contact == c);
+        ++it;
+      }
+    assert(it == touching.end());
+#endif
     NetEvents();
     for (const Event& e : events) {
       if (e.dropped) continue;
@@ -357,13 +583,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       pairs[kind].push_back({e.a, e.b});
     }
     events.clear();
-    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-      if (!c->IsTouching()) continue;
-      b2Fixture* fa = c->GetFixtureA();
-      b2Fixture* fb = c->GetFixtureB();
-      pairs[fa->IsSensor() || fb->IsSensor() ? kTriggerStay : kCollisionStay].push_back(
-          {ColliderOf(fa), ColliderOf(fb)});
-    }
+    // Stays in the order of Box2D's contact list, from the touching list, which keeps that order
+    // without a walk over the many contacts whose boxes overlap but whose shapes do not touch.
+    for (const Touch& t : touching) pairs[t.trigger ? kTriggerStay : kCollisionStay].push_back({t.a, t.b});
   }
 
   void Dispatch() {
@@ -375,6 +597,51 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
       }
       pairs[kind].clear();
     }
+  }
+
+  // ---- solids crossed by a far move ----
+
+  /// Box2D's own continuous collision is off: it swept every dynamic body against every static
+  /// shape it came near, each step, at a cost that grew with the square of a crowd pressed against
+  /// walls. A walking crowd moves a few centimetres a step, a small share of its own size, and
+  /// cannot sink far into anything; a body that moved farther than kUnsweptShare of its narrowest
+  /// solid shape (a charge, a dash, a far MoveTo, a hard knock-back) is swept here from where the
+  /// step began to where it ended, against the static and kinematic solids on the way, and
+  /// stopped where it first meets one. Its contact begins at the next step.
+  void StopFarMove(BodyLink& link) {
+    b2Body* body = link.body;
+    const b2Vec2 p = body->GetPosition();
+    const float angle = body->GetAngle();
+    if (p.x == link.position.x && p.y == link.position.y && angle == link.angle) return;
+    const b2Transform start(b2Vec2(link.position.x, link.position.y), b2Rot(link.angle));
+    const b2Transform& end = body->GetTransform();
+    b2Sweep sweep;
+    sweep.localCenter = body->GetLocalCenter();
+    sweep.c0 = b2Mul(start, sweep.localCenter);
+    sweep.c = body->GetWorldCenter();
+    sweep.a0 = link.angle;
+    sweep.a = angle;
+    sweep.alpha0 = 0;
+    float t = 1;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      b2Vec2 centre;
+      const float reach = Reach(*f->GetShape(), centre);
+      if (b2DistanceSquared(b2Mul(start, centre), b2Mul(end, centre)) <=
+          kUnsweptShare * kUnsweptShare * reach * reach)
+        continue;
+      b2AABB from, to, swept;
+      f->GetShape()->ComputeAABB(&from, start, 0);
+      f->GetShape()->ComputeAABB(&to, end, 0);
+      swept.Combine(from, to);
+      FirstImpact impact(f, sweep, matrix, t);
+      world.QueryAABB(&impact, swept);
+      t = impact.t;
+    }
+    if (t >= 1) return;
+    b2Transform at;
+    sweep.GetTransform(&at, t);
+    body->SetTransform(at.p, sweep.a0 + t * (sweep.a - sweep.a0));
   }
 
   // ---- triggers crossed by a MoveTo ----
@@ -410,7 +677,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     b2Body* other_body = other->GetBody();
     if (other_body == body || !(f->IsSensor() || other->IsSensor())) return true;
     if (body->GetType() != b2_dynamicBody && other_body->GetType() != b2_dynamicBody) return true;
-    if (!ShouldCollide(f, other)) return true;
+    if (!LayersMeet(f, other)) return true;
     // Touching now: Box2D reports it. Overlapping at the end: Box2D begins it at the next step.
     for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
       const b2Contact* c = e->contact;
@@ -575,11 +842,15 @@ void PhysicsWorld::BuildPending() {
     // Box2D pairs every new shape with every shape it overlaps in one buffer at the next step: a
     // pile of N new shapes on one spot wants N * N / 2 pairs at once (20,000 crates: 2.8 GB).
     // Pairing them a batch at a time bounds that to a batch times N.
-    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size())
+    if ((i + 1) % kBuildBatch == 0 && i + 1 < pending.size()) {
       const_cast<b2ContactManager&>(impl_->world.GetContactManager()).FindNewContacts();
+      impl_->Stamp(false);  // before anything can end one of the new contacts
+    }
   }
   pending.clear();
 }
+
+void PhysicsWorld::KindsChanged() { impl_->restamp = true; }
 
 void PhysicsWorld::RequestMove(Body& body) {
   if (body.move_pending_) return;
@@ -651,6 +922,9 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   m.stepping = true;
   m.world.Step(dt, kVelocityIterations, kPositionIterations);
   m.stepping = false;
+  m.UpdateTouching();
+  for (BodyLink& link : m.links)
+    if (link.body->GetType() == b2_dynamicBody && link.body->IsEnabled()) m.StopFarMove(link);
 
   // 4. MoveTo velocities end with the step.
   for (const Impl::Move& move : m.moves) {
@@ -664,6 +938,9 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
   for (BodyLink& link : m.links) {
     b2Body* b = link.body;
     if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    // A body at rest has no push to end: most of a crowd, whose walks leave no speed behind.
+    const b2Vec2 v = b->GetLinearVelocity();
+    if (v.x == 0 && v.y == 0) continue;
     const Body* owner = reinterpret_cast<const Body*>(b->GetUserData().pointer);
     if (!owner || !owner->pushes_wear_off() || TouchesPusher(*b)) continue;
     b->SetLinearVelocity(b2Vec2(0, 0));

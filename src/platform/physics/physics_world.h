@@ -10,7 +10,11 @@
 //  2. Each pending MoveTo becomes the velocity that reaches its target in this step, drag
 //     suspended for the step.
 //  3. Box2D steps: 8 velocity and 3 position iterations. The world is locked meanwhile, so the
-//     contact listener only records what began and ended.
+//     contact listener only records what began and ended. Box2D's own continuous collision is
+//     off: a dynamic body that moved farther than a quarter of its narrowest solid shape in the
+//     step (a charge, a dash, a far MoveTo) is swept from where it began against the static and
+//     kinematic solids on the way and stopped where it first meets one; its contact begins at the
+//     next step. Slower bodies sink at most that far into a wall before it pushes them out.
 //  4. MoveTo velocities are cleared. A trigger that a moved body passed right through within the
 //     step (touching it neither before nor after) is recorded as an entry and an exit.
 //  5. Moving bodies write their pose back to their scene objects.
@@ -166,6 +170,8 @@ class PhysicsWorld : public System {
   void Turned(int slot);
   void RequestBuild(Collider& collider);
   void CancelBuild(Collider& collider);
+  /// A collider turned from trigger to solid or back: its touching contacts change kind.
+  void KindsChanged();
   void RequestMove(Body& body);
   void CancelMove(Body& body);
   /// Builds the fixtures of colliders that asked for one.

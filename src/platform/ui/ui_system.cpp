@@ -25,12 +25,12 @@ bool TakesPresses(const GameObject& o) {
 
 void UiSystem::Add(Canvas& canvas) {
   canvases_.push_back(&canvas);
-  layout_valid_ = false;
+  Invalidate();
 }
 
 void UiSystem::Remove(Canvas& canvas) {
   canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &canvas), canvases_.end());
-  layout_valid_ = false;
+  Invalidate();
 }
 
 void UiSystem::Add(Joystick& stick) { sticks_.push_back(&stick); }
@@ -52,33 +52,62 @@ std::vector<Canvas*> UiSystem::OverlayCanvases() const {
 }
 
 void UiSystem::Layout(World& world, Vec2 screen, std::vector<UiNode>& out) const {
+  LayoutOf(world, screen, nullptr, out);
+}
+
+void UiSystem::LayoutOf(World& world, Vec2 screen, const std::vector<Canvas*>* only,
+                        std::vector<UiNode>& out) const {
+  auto taken = [&](Canvas* c) { return !only || std::find(only->begin(), only->end(), c) != only->end(); };
   std::vector<Canvas*> in_world;
   for (Canvas* c : canvases_)
-    if (c->DrawsInWorld()) in_world.push_back(c);
+    if (c->DrawsInWorld() && taken(c)) in_world.push_back(c);
   std::stable_sort(in_world.begin(), in_world.end(), [](Canvas* a, Canvas* b) {
     return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer
                                               : a->sortingOrder < b->sortingOrder;
   });
   const Canvas::View view = Canvas::ViewOf(Camera::Main(world), screen);
   for (Canvas* c : in_world) c->Layout(screen, view, out);
-  for (Canvas* c : OverlayCanvases()) c->Layout(screen, view, out);
+  for (Canvas* c : OverlayCanvases())
+    if (taken(c)) c->Layout(screen, view, out);
 }
+
+void UiSystem::Invalidate() { layout_valid_ = places_valid_ = false; }
 
 void UiSystem::Relayout(World& world) {
   nodes_.clear();
-  places_.clear();
   Layout(world, world.input().screen_size, nodes_);
-  for (const UiNode& n : nodes_) {
+  PlaceSticks(nodes_);
+  layout_valid_ = true;
+}
+
+void UiSystem::PlaceSticks(const std::vector<UiNode>& nodes) {
+  places_.clear();
+  for (const UiNode& n : nodes) {
     if (Joystick* s = n.object->Get<Joystick>()) {
       const Vec2 canvas_size = n.screen.size() / glm::max(n.scale, Vec2(1e-6f));
       const float r = s->radius > 0 ? s->radius : 0.5f * std::min(canvas_size.x, canvas_size.y);
       places_.push_back({s, n.screen.center(), r * n.scale.x, r});
     }
   }
-  layout_valid_ = true;
+  places_valid_ = true;
 }
 
-const UiSystem::StickPlace* UiSystem::PlaceOf(const Joystick* stick) const {
+const UiSystem::StickPlace* UiSystem::PlaceOf(World& world, const Joystick* stick) {
+  if (!places_valid_) {
+    // Only the canvases that hold an active stick (a stick inside nested canvases is in each of
+    // them), in drawing order: the same places as a whole layout gives, without laying out every
+    // enemy's health bar.
+    std::vector<Canvas*> holders;
+    for (const Joystick* s : sticks_) {
+      if (!s->game_object().active_in_hierarchy()) continue;
+      for (GameObject* o = &s->game_object(); o; o = o->parent())
+        if (Canvas* c = o->Get<Canvas>(); c && std::find(holders.begin(), holders.end(), c) == holders.end())
+          holders.push_back(c);
+    }
+    stick_nodes_.clear();
+    if (!holders.empty()) LayoutOf(world, world.input().screen_size, &holders, stick_nodes_);
+    PlaceSticks(stick_nodes_);
+  }
   for (const StickPlace& p : places_)
     if (p.stick == stick) return &p;
   return nullptr;
@@ -124,15 +153,15 @@ void UiSystem::PressAt(World& world, int pointer, Vec2 at) {
     s->BeginDrag(pointer);
   }
   presses_[pointer] = press;
-  DragTo(pointer, at);
+  DragTo(world, pointer, at);
 }
 
-void UiSystem::DragTo(int pointer, Vec2 at) {
+void UiSystem::DragTo(World& world, int pointer, Vec2 at) {
   auto it = presses_.find(pointer);
   if (it == presses_.end()) return;
   auto* s = dynamic_cast<Joystick*>(it->second.owner.get());
   if (!s || s->pointer() != pointer) return;
-  if (const StickPlace* p = PlaceOf(s)) s->DragTo(at, p->middle, p->radius_pixels);
+  if (const StickPlace* p = PlaceOf(world, s)) s->DragTo(at, p->middle, p->radius_pixels);
 }
 
 void UiSystem::Release(World& world, int pointer, Vec2 at, bool click) {
@@ -148,7 +177,7 @@ void UiSystem::Release(World& world, int pointer, Vec2 at, bool click) {
       const std::string& name = b->game_object().name();
       pointer_clicks_.push_back({name, world.FindByName(name) == &b->game_object(), at});
       b->Click();
-      layout_valid_ = false;  // the click may have changed the UI
+      Invalidate();  // the click may have changed the UI
     }
   }
 }
@@ -156,7 +185,9 @@ void UiSystem::Release(World& world, int pointer, Vec2 at, bool click) {
 void UiSystem::FrameUpdate(World& world, float dt) {
   const Input& input = world.input();
   pointer_clicks_.clear();
-  Relayout(world);
+  // Laid out once a frame, when something asks: a press or the hover (every canvas), or the
+  // on-screen sticks (only the canvases that hold one). A frame without either lays out nothing.
+  Invalidate();
 
   for (const Touch& t : input.touches) {
     switch (t.phase) {
@@ -165,7 +196,7 @@ void UiSystem::FrameUpdate(World& world, float dt) {
         break;
       case Touch::Phase::Moved:
       case Touch::Phase::Stationary:
-        DragTo(t.finger_id, t.position);
+        DragTo(world, t.finger_id, t.position);
         break;
       case Touch::Phase::Ended:
         Release(world, t.finger_id, t.position, true);
@@ -176,7 +207,7 @@ void UiSystem::FrameUpdate(World& world, float dt) {
     }
   }
   if (input.GetMouseButtonDown()) PressAt(world, kMousePointer, input.mouse_position);
-  if (input.GetMouseButton()) DragTo(kMousePointer, input.mouse_position);
+  if (input.GetMouseButton()) DragTo(world, kMousePointer, input.mouse_position);
   if (input.GetMouseButtonUp()) Release(world, kMousePointer, input.mouse_position, true);
 
   // Presses whose pointer has gone without an end (a lost window focus) let go without a click.
@@ -197,10 +228,9 @@ void UiSystem::FrameUpdate(World& world, float dt) {
       continue;
     }
     b->Click();
-    layout_valid_ = false;
+    Invalidate();
   }
 
-  if (!layout_valid_) Relayout(world);
   // Hover: only a mouse player has a pointer that stays somewhere.
   Button* now = input.last_device() == InputDevice::KeyboardMouse
                     ? dynamic_cast<Button*>(Pick(world, input.mouse_position))
@@ -212,7 +242,7 @@ void UiSystem::FrameUpdate(World& world, float dt) {
   if (now) now->set_hovered(true);
   for (Joystick* s : sticks_) {
     if (!s->game_object().active_in_hierarchy()) continue;
-    if (const StickPlace* p = PlaceOf(s)) s->PlaceHandle(p->radius_canvas);
+    if (const StickPlace* p = PlaceOf(world, s)) s->PlaceHandle(p->radius_canvas);
   }
 }
 

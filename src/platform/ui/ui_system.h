@@ -72,11 +72,17 @@ class UiSystem : public System {
     float radius_pixels;  // full deflection on the screen
     float radius_canvas;  // the same in canvas units
   };
+  /// Layout() of the canvases in `only` (all when null).
+  void LayoutOf(World& world, Vec2 screen, const std::vector<Canvas*>* only, std::vector<UiNode>& out) const;
+  /// The layout and the sticks' places are taken again when next asked for.
+  void Invalidate();
   void Relayout(World& world);
+  void PlaceSticks(const std::vector<UiNode>& nodes);
   void PressAt(World& world, int pointer, Vec2 at);
-  void DragTo(int pointer, Vec2 at);
+  void DragTo(World& world, int pointer, Vec2 at);
   void Release(World& world, int pointer, Vec2 at, bool click);
-  const StickPlace* PlaceOf(const Joystick* stick) const;
+  /// Where the stick is on the screen this frame, or nullptr when it is not shown.
+  const StickPlace* PlaceOf(World& world, const Joystick* stick);
 
   std::vector<Canvas*> canvases_;  // entry order
   std::vector<Joystick*> sticks_;
@@ -84,7 +90,9 @@ class UiSystem : public System {
   std::vector<PointerClick> pointer_clicks_;
   std::vector<UiNode> nodes_;  // the input screen's layout, drawing order
   std::vector<StickPlace> places_;
+  std::vector<UiNode> stick_nodes_;  // the layout of the canvases that hold sticks
   bool layout_valid_ = false;
+  bool places_valid_ = false;
   Handle<Component> hovered_;  // the button under the mouse pointer
 };
 

@@ -366,6 +366,77 @@ TEST_F(PhysicsTest, MoveToIsStoppedByAWall) {
   EXPECT_EQ(Count("Mover CollisionEnter Wall"), 1u);
 }
 
+// A move of more than the body's own size in one step, by each way game code moves a body, into
+// a wall thinner than that: stopped at the wall, its contact begun, never through it; a trigger
+// in the way stops nothing.
+TEST_F(PhysicsTest, AFarMoveInOneStepIsStoppedByAThinWallInsteadOfPassingThroughIt) {
+  enum class Way { kMoveTo, kVelocity, kWalk };
+  enum class Obstacle { kThinWall, kObstacleBox, kTrigger };
+  struct Case {
+    const char* what;
+    Way way;
+    Obstacle obstacle;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"a dash by MoveTo into a thin wall", Way::kMoveTo, Obstacle::kThinWall, true},
+      {"a dash by MoveTo into an obstacle box", Way::kMoveTo, Obstacle::kObstacleBox, true},
+      {"a shove (velocity) into a thin wall", Way::kVelocity, Obstacle::kThinWall, true},
+      {"a walk of the transform into a thin wall", Way::kWalk, Obstacle::kThinWall, true},
+      {"a dash through a trigger", Way::kMoveTo, Obstacle::kTrigger, false},
+  };
+  constexpr float kStep = 1.5f;  // per step: five times the mover's radius
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    World world;
+    world.AddSystem(std::make_unique<PhysicsWorld>());
+    GameObject* wall = world.CreateObject("Wall");
+    wall->transform().set_position({0, 0, 0});
+    auto* box = wall->Add<BoxCollider>();
+    box->set_size(c.obstacle == Obstacle::kObstacleBox ? Vec2(1.2f, 1.2f) : Vec2(0.1f, 6));
+    box->set_is_trigger(c.obstacle == Obstacle::kTrigger);
+    GameObject* mover = world.CreateObject("Mover");
+    mover->transform().set_position({-2.45f, 0, 0});  // a step ends past the thin wall
+    Body* body = mover->Add<Body>();
+    mover->Add<CircleCollider>()->set_radius(0.3f);
+    mover->Add<ContactProbe>();
+    world.Frame(world.clock().fixed_delta);
+    for (int step = 0; step < 6; ++step) {
+      const float x = body->position().x;
+      if (c.way == Way::kMoveTo) body->MoveTo({x + kStep, 0});
+      if (c.way == Way::kVelocity) body->set_velocity({kStep / world.clock().fixed_delta, 0});
+      if (c.way == Way::kWalk) mover->transform().set_position({x + kStep, 0, 0});
+      world.Frame(world.clock().fixed_delta);
+    }
+    const float left_face = c.obstacle == Obstacle::kObstacleBox ? -0.6f : -0.05f;
+    if (c.stopped) {
+      EXPECT_LT(body->position().x, left_face - 0.3f + 0.02f);
+      EXPECT_GT(body->position().x, left_face - 0.3f - 0.05f) << "stopped at the wall, not short of it";
+      EXPECT_EQ(Count("Mover CollisionEnter Wall"), 1u);
+    } else {
+      EXPECT_GT(body->position().x, 5) << "went on";
+      EXPECT_EQ(Count("Mover CollisionEnter Wall"), 0u);
+    }
+  }
+}
+
+TEST_F(PhysicsTest, AFarMoveAlongAWallItTouchesGoesOn) {
+  GameObject* wall = Object("Wall", {0, 0});
+  AddBox(wall, {0.1f, 40}, false);
+  GameObject* mover = Object("Mover", {-0.35f, -10}, Kind::Dynamic);
+  AddCircle(mover, 0.3f, false);
+  Body* body = mover->Get<Body>();
+  Steps(1);
+  for (int step = 0; step < 6; ++step) {
+    // Pressed a little against the wall as it dashes along it.
+    body->MoveTo(body->position() + Vec2(0.01f, 1.5f));
+    Steps(1);
+  }
+  EXPECT_NEAR(body->position().y, -1, 0.05f);
+  EXPECT_LT(body->position().x, -0.33f);
+}
+
 TEST_F(PhysicsTest, AnImpulseChangesTheVelocityByImpulseOverMass) {
   GameObject* o = Object("Ball", {0, 0}, Kind::Dynamic);
   AddCircle(o, 0.5f, false);
@@ -672,6 +743,78 @@ TEST_F(PhysicsTest, EnablingACircleColliderThatOverlapsGivesAnEntry) {
   c->set_enabled(true);
   Steps(1);
   EXPECT_EQ(Count("Field TriggerEnter Enemy"), 2u);
+}
+
+// Stays come in the order of Box2D's own contact list, whatever begins, ends, switches kind or
+// is filtered anew from step to step: a crowd of triggers and solids teleported about, switched
+// off and on, turned from trigger to solid, destroyed and made, a layer pair turned off and on.
+TEST_F(PhysicsTest, StaysComeInTheContactListsOrderThroughBeginsEndsAndChanges) {
+  std::vector<GameObject*> things;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto make = [&](int i) {
+    GameObject* o =
+        Object(("Thing" + std::to_string(i)).c_str(), {0, 0}, i % 3 ? Kind::Dynamic : Kind::Static);
+    o->set_layer(8 + i % 2);
+    if (i % 2)
+      AddCircle(o, 0.4f, i % 4 == 1);
+    else
+      AddBox(o, {0.8f, 0.8f}, i % 4 == 0);
+    o->Add<ContactProbe>();
+    o->transform().set_position({static_cast<float>(next(8)), static_cast<float>(next(8)), 0});
+    return o;
+  };
+  for (int i = 0; i < 60; ++i) things.push_back(make(i));
+  int made = 60;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    for (int k = 0; k < 6; ++k) {
+      GameObject* o = things[next(things.size())];
+      switch (next(6)) {
+        case 0:
+        case 1:
+          if (Body* b = o->Get<Body>())
+            b->SetPosition({static_cast<float>(next(8)), static_cast<float>(next(8))});
+          break;
+        case 2:
+          o->Get<Collider>()->set_enabled(!o->Get<Collider>()->enabled());
+          break;
+        case 3:
+          o->Get<Collider>()->set_is_trigger(!o->Get<Collider>()->is_trigger());
+          break;
+        default:
+          if (next(4) == 0) {
+            world_.Destroy(o);
+            std::replace(things.begin(), things.end(), o, make(made++));
+          }
+      }
+    }
+    if (step % 10 == 5) physics_->SetLayerCollision(8, 9, step % 20 != 5);
+    g_log.clear();
+    Steps(1);
+    std::vector<std::string> expected;
+    for (b2Contact* c = physics_->b2world().GetContactList(); c; c = c->GetNext()) {
+      if (!c->IsTouching()) continue;
+      const std::string a =
+          reinterpret_cast<Collider*>(c->GetFixtureA()->GetUserData().pointer)->game_object().name();
+      const std::string b =
+          reinterpret_cast<Collider*>(c->GetFixtureB()->GetUserData().pointer)->game_object().name();
+      const char* kind =
+          c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor() ? " TriggerStay " : " CollisionStay ";
+      expected.push_back(a + kind + b);
+      expected.push_back(b + kind + a);
+    }
+    // Trigger stays are dispatched before collision stays.
+    std::stable_partition(expected.begin(), expected.end(),
+                          [](const std::string& l) { return l.find(" TriggerStay ") != std::string::npos; });
+    std::vector<std::string> stays;
+    for (const std::string& l : g_log)
+      if (l.find("Stay ") != std::string::npos) stays.push_back(l);
+    ASSERT_EQ(stays, expected);
+  }
 }
 
 TEST_F(PhysicsTest, DeactivationAndDestructionEndContactsSilently) {

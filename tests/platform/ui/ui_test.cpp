@@ -646,6 +646,33 @@ TEST_F(StickTest, OnlyADragThatBeginsOnTheStickMovesIt) {
   EXPECT_FALSE(stick_->dragging()) << "deactivation lets go";
 }
 
+// The sticks' places are taken each frame a stick asks, from where its canvas puts it then.
+TEST_F(StickTest, ADragFollowsTheStickWhereItIsThisFrame) {
+  TouchDown(0, {300, 300});
+  stick_->game_object().Get<UiRect>()->anchoredPosition = {600, 300};  // moved while held
+  TouchMove(0, {650, 300});
+  EXPECT_NEAR(stick_->Horizontal(), 0.5f, 1e-5f) << "measured from the new middle";
+  EXPECT_NEAR(stick_->handle->anchoredPosition.x, 50, 1e-4f);
+  TouchUp(0, {650, 300});
+
+  // A stick on a canvas shown only from now on: its knob is placed by the device at once.
+  Canvas* later = MakeCanvas("Later");
+  later->enabled = false;
+  GameObject* o = Element("Stick2", &later->game_object(), {1, 0}, {-300, 300}, {200, 200});
+  auto* second = o->Add<Joystick>();
+  second->role = Joystick::Role::Fire;
+  second->handle = Element("Knob2", o, {0.5f, 0.5f}, {0, 0}, {80, 80})->Get<UiRect>();
+  Step([](Input& in) { in.SetStick(StickRole::Fire, {0.5f, 0}); });
+  EXPECT_EQ(second->handle->anchoredPosition, Vec2(0, 0)) << "not shown: not placed";
+  later->enabled = true;
+  Step([](Input& in) { in.SetStick(StickRole::Fire, {0.5f, 0}); });
+  EXPECT_NEAR(second->handle->anchoredPosition.x, 50, 1e-4f);
+  TouchDown(1, {1620, 300});
+  TouchMove(1, {1620, 400});
+  EXPECT_NEAR(second->Vertical(), 1, 1e-5f) << "dragged from its middle on the shown canvas";
+  TouchUp(1, {1620, 400});
+}
+
 TEST_F(StickTest, TheMouseDragsItToo) {
   Step([](Input& in) {
     in.mouse_position = {310, 300};
