@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_loop.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/io/app_paths.h"
 
 namespace emberfall {
@@ -35,6 +36,8 @@ int RunGame(const GameOptions& options) {
     return 2;
   }
   SetGameDataPath(data);
+  // The sounds render on a worker while SDL, the window and the first scene start.
+  SoundBank::Get().Preload(data + "/sounds");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
     return 1;
