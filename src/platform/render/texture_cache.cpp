@@ -46,7 +46,34 @@ TextureCache::~TextureCache() {
 TextureCache::Texture TextureCache::Sprite(const std::string& name, int width, int height, Memo* memo) {
   width = std::clamp(width, 1, kMaxPixels);
   height = std::clamp(height, 1, kMaxPixels);
-  return Lookup(name, width, height, 0, 0, false, memo);
+  if (memo && memo->epoch == epoch_ && memo->entry && memo->asked_width == width &&
+      memo->asked_height == height) {
+    auto* e = static_cast<Entry*>(const_cast<void*>(memo->entry));
+    if (e->text == name) {
+      e->last_used = frame_;
+      return e->texture;
+    }
+  }
+  // Keyed by the raster rather than the box: a missing sprite is remembered by its box.
+  int raster_width = width, raster_height = height, missing = 1;
+  if (const SpriteSource* src = SpriteLibrary::Get().Find(name)) {
+    RasterSize(src->svg_size, width, height, &raster_width, &raster_height);
+    missing = 0;
+  }
+  const Texture texture = Lookup(name, raster_width, raster_height, missing, 0, false, memo);
+  if (memo) memo->asked_width = width, memo->asked_height = height;
+  return texture;
+}
+
+void TextureCache::RasterSize(Vec2 svg_size, int width, int height, int* raster_width, int* raster_height) {
+  // Cover the requested box with the SVG's own proportions (the rasteriser keeps them). A
+  // sprite stretched far out of them (a border drawn 122 x 1) would need a huge square raster
+  // to cover its long side: it gets the mean of the two scales, stretched both ways.
+  const float sx = width / svg_size.x, sy = height / svg_size.y;
+  const float scale =
+      std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
+  *raster_width = std::clamp(static_cast<int>(std::lround(svg_size.x * scale)), 1, kMaxPixels);
+  *raster_height = std::clamp(static_cast<int>(std::lround(svg_size.y * scale)), 1, kMaxPixels);
 }
 
 void TextureCache::PrepareSprite(const std::string& name, int width, int height) {
@@ -121,18 +148,11 @@ const SDL_Surface* TextureCache::Pixels(SDL_Texture* texture) {
 TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
   SDL_Surface* surface = nullptr;
   if (!is_text) {
-    const SpriteSource* src = SpriteLibrary::Get().Find(e.text);
+    const SpriteSource* src = e.c ? nullptr : SpriteLibrary::Get().Find(e.text);
     if (!src) return {};
-    // Cover the requested box with the SVG's own proportions (the rasteriser keeps them). A
-    // sprite stretched far out of them (a border drawn 122 x 1) would need a huge square raster
-    // to cover its long side: it gets the mean of the two scales, stretched both ways.
-    const float sx = e.a / src->svg_size.x, sy = e.b / src->svg_size.y;
-    const float scale =
-        std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
-    const int w = std::clamp(static_cast<int>(std::lround(src->svg_size.x * scale)), 1, kMaxPixels);
-    const int h = std::clamp(static_cast<int>(std::lround(src->svg_size.y * scale)), 1, kMaxPixels);
+    // e.a x e.b is the raster itself (RasterSize).
     surface =
-        IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(src->svg.data(), static_cast<int>(src->svg.size())), w, h);
+        IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(src->svg.data(), static_cast<int>(src->svg.size())), e.a, e.b);
     ++sprite_rasters_;
     if (!surface) {
       LogError("Sprite: " + e.text + " cannot be rasterised: " + SDL_GetError());

@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/math.h"
+
 namespace emberfall {
 
 class TextureCache {
@@ -31,11 +33,13 @@ class TextureCache {
   struct Memo {
     const void* entry = nullptr;
     uint64_t epoch = 0;
+    int asked_width = 0, asked_height = 0;  // a sprite's box, which many sizes share a raster of
   };
 
   /// Sprite `name` rasterised to cover `width` x `height` pixels. SVGs keep their proportions,
   /// so a sprite drawn stretched is rasterised big enough for its longer side and stretched by
-  /// the copy.
+  /// the copy; boxes that come to the same raster share it (a health bar's fill, whose width
+  /// follows the health, is one raster at every width).
   Texture Sprite(const std::string& name, int width, int height, Memo* memo = nullptr);
   /// Rasterises sprite `name` at that size now, ahead of its first draw, and keeps it for the
   /// cache's life (a scene's sprites, prepared while it loads).
@@ -63,14 +67,17 @@ class TextureCache {
 
  private:
   struct Entry {
-    std::string text;                // sprite name or string
-    int a = 0, b = 0, c = 0, d = 0;  // size, or font size, bold, wrap width, alignment
+    std::string text;  // sprite name or string
+    int a = 0, b = 0, c = 0,
+        d = 0;  // raster size and 1 when missing, or font size, bold, wrap width, alignment
     Texture texture;
     long last_used = 0;
     bool pinned = false;  // prepared ahead: kept however long it goes unused
   };
   Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
   Texture Make(const Entry& e, bool is_text);
+  /// The raster a box of `width` x `height` pixels takes of an SVG of `svg_size` user units.
+  static void RasterSize(Vec2 svg_size, int width, int height, int* raster_width, int* raster_height);
   SDL_Texture* Upload(SDL_Surface* surface);
   static void Destroy(SDL_Texture* texture);
   TTF_Font* Font(bool bold);

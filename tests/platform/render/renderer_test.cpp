@@ -186,6 +186,32 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   (void)shown;
 }
 
+TEST_F(RenderTest, BoxesThatComeToTheSameRasterShareIt) {
+  MakeCamera();
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  const long before = cache.sprite_rasters();
+  // "tall" is 20 x 100: any box up to 4 times narrower is covered by its height, at 20 x 100
+  // (a health bar's fill at every width it shrinks through).
+  TextureCache::Memo memo;
+  const TextureCache::Texture first = cache.Sprite("tall", 20, 100, &memo);
+  for (int width = 19; width >= 5; --width) {
+    const TextureCache::Texture t = cache.Sprite("tall", width, 100, width % 2 ? &memo : nullptr);
+    EXPECT_EQ(t.texture, first.texture) << width;
+    EXPECT_EQ(t.width, 20);
+    EXPECT_EQ(t.height, 100);
+  }
+  EXPECT_EQ(cache.sprite_rasters(), before + 1);
+  // Stretched further, it takes the mean of the two scales: another raster.
+  const TextureCache::Texture thin = cache.Sprite("tall", 2, 100, &memo);
+  EXPECT_NE(thin.texture, first.texture);
+  EXPECT_EQ(thin.width, 6);
+  EXPECT_LT(thin.height, 40) << "not its full height";
+  EXPECT_EQ(cache.sprite_rasters(), before + 2);
+  EXPECT_EQ(cache.Sprite("tall", 10, 100, &memo).texture, first.texture) << "the memo follows the box";
+  EXPECT_EQ(cache.Sprite("nothing", 10, 10, &memo).texture, nullptr);
+}
+
 TEST_F(RenderTest, ColourTintsTheSprite) {
   MakeCamera();
   SpriteRenderer* s = MakeSprite("white", {0, 0, 0});
