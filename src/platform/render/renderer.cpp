@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/data_loader.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_noise.h"
@@ -220,6 +221,28 @@ void Renderer::Draw(World& world) {
   }
 }
 
+void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
+  TextureCache& textures = *ctx.textures;
+  for (Drawable* d : unprepared_) d->Prepare(ctx);
+  unprepared_.clear();
+  // Templates never join the scene: their copies would be drawn first when they spawn. Each
+  // time templates were loaded, all of them are walked again (what is made already is kept).
+  DataLoader* data = world.data();
+  if (data && (data->templates_loaded() != templates_prepared_ || textures.id() != templates_prepared_for_)) {
+    templates_prepared_ = data->templates_loaded();
+    templates_prepared_for_ = textures.id();
+    std::vector<GameObject*> open = data->LoadedTemplates(world);
+    while (!open.empty()) {
+      GameObject& o = *open.back();
+      open.pop_back();
+      for (const auto& c : o.components())
+        if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Prepare(ctx);
+      open.insert(open.end(), o.children().begin(), o.children().end());
+    }
+  }
+  textures.MakePrepared();
+}
+
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
                            SoftRaster* soft) {
   Camera* camera = Camera::Main(world);
@@ -239,8 +262,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     const Vec3 eye = camera->view_position();
     ctx.view_center = {eye.x, eye.y};
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
-    for (Drawable* d : unprepared_) d->Prepare(ctx);
-    unprepared_.clear();
+    PrepareAhead(world, ctx);
     // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
     for (Drawable* d : drawables_)
       if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {

@@ -23,6 +23,7 @@ namespace emberfall {
 class Animator;
 class CameraNoise;
 class Drawable;
+struct RenderContext;
 class FollowCamera;
 class SoftRaster;
 class TextureCache;
@@ -77,12 +78,17 @@ class Renderer : public System {
  private:
   bool EnsureSurface(int width, int height);
   void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft);
+  /// Makes ready what the drawables that joined since the last frame, and every template's, will
+  /// draw with this view, so that no first draw (a spawned copy's) rasterises anything.
+  void PrepareAhead(World& world, const RenderContext& context);
   void Compact();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* window_renderer_ = nullptr;
-  SDL_Point output_size_{0, 0};        // the window's drawable at the last frame
-  std::vector<Drawable*> unprepared_;  // joined since the last frame drawn with a camera
+  SDL_Point output_size_{0, 0};          // the window's drawable at the last frame
+  std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera
+  size_t templates_prepared_ = 0;        // the loader's template count when they were last prepared
+  uint64_t templates_prepared_for_ = 0;  // ... and the texture cache they were prepared in
   std::unique_ptr<TextureCache> window_textures_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;

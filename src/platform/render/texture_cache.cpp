@@ -3,7 +3,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/render/sprite_library.h"
@@ -33,7 +35,7 @@ std::string Key(const std::string& text, int a, int b, int c, int d, bool is_tex
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
-    : renderer_(renderer), keep_pixels_(keep_pixels), epoch_(NextEpoch()) {}
+    : renderer_(renderer), keep_pixels_(keep_pixels), id_(NextEpoch()), epoch_(NextEpoch()) {}
 
 TextureCache::~TextureCache() {
   for (auto& [key, e] : entries_) Destroy(e->texture.texture);
@@ -77,9 +79,76 @@ void TextureCache::RasterSize(Vec2 svg_size, int width, int height, int* raster_
 }
 
 void TextureCache::PrepareSprite(const std::string& name, int width, int height) {
-  Memo memo;
-  Sprite(name, width, height, &memo);
-  if (memo.entry) static_cast<Entry*>(const_cast<void*>(memo.entry))->pinned = true;
+  width = std::clamp(width, 1, kMaxPixels);
+  height = std::clamp(height, 1, kMaxPixels);
+  const SpriteSource* src = SpriteLibrary::Get().Find(name);
+  if (!src) return;  // reported by the library; a draw remembers it as missing
+  int raster_width = 0, raster_height = 0;
+  RasterSize(src->svg_size, width, height, &raster_width, &raster_height);
+  std::string key = Key(name, raster_width, raster_height, 0, 0, false);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second->pinned = true;
+    return;
+  }
+  for (const Pending& p : pending_)
+    if (p.key == key) return;
+  pending_.push_back({name, std::move(key), src, raster_width, raster_height, nullptr, {}});
+}
+
+void TextureCache::MakePrepared() {
+  if (pending_.empty()) return;
+  // Rasterising is most of the cost and touches nothing shared; uploading stays on this thread.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < pending_.size();) {
+      Pending& p = pending_[i];
+      p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
+    }
+  };
+  const size_t helpers =
+      std::min<size_t>(pending_.size() / 2, std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (Pending& p : pending_) {
+    if (auto it = entries_.find(p.key); it != entries_.end()) {  // drawn meanwhile
+      it->second->pinned = true;
+      SDL_FreeSurface(p.argb);
+      continue;
+    }
+    ++sprite_rasters_;
+    auto e = std::make_unique<Entry>();
+    e->text = p.name;
+    e->a = p.width, e->b = p.height;
+    e->pinned = true;
+    e->last_used = frame_;
+    if (!p.argb) {
+      LogError("Sprite: " + p.name + " cannot be rasterised: " + p.error);
+    } else {
+      e->texture.width = p.argb->w;
+      e->texture.height = p.argb->h;
+      e->texture.texture = UploadArgb(p.argb);
+      if (!e->texture.texture) e->texture = {};
+    }
+    entries_.emplace(std::move(p.key), std::move(e));
+  }
+  pending_.clear();
+}
+
+SDL_Surface* TextureCache::Rasterise(const SpriteSource& src, int width, int height, std::string* error) {
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(
+      SDL_RWFromConstMem(src.svg.data(), static_cast<int>(src.svg.size())), width, height);
+  if (!surface) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  // One pixel format everywhere: the software renderer blends ARGB8888 onto its ARGB8888
+  // target on its fast path, and every GPU renderer takes it.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(surface);
+  if (!argb) *error = SDL_GetError();
+  return argb;
 }
 
 TextureCache::Texture TextureCache::Text(const std::string& text, int pixel_size, bool bold, int wrap_width,
@@ -122,6 +191,10 @@ SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {
   // target on its fast path, and every GPU renderer takes it.
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
+  return UploadArgb(argb);
+}
+
+SDL_Texture* TextureCache::UploadArgb(SDL_Surface* argb) {
   if (!argb) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
   if (t) {
@@ -151,13 +224,17 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
     const SpriteSource* src = e.c ? nullptr : SpriteLibrary::Get().Find(e.text);
     if (!src) return {};
     // e.a x e.b is the raster itself (RasterSize).
-    surface =
-        IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(src->svg.data(), static_cast<int>(src->svg.size())), e.a, e.b);
+    std::string error;
+    SDL_Surface* argb = Rasterise(*src, e.a, e.b, &error);
     ++sprite_rasters_;
-    if (!surface) {
-      LogError("Sprite: " + e.text + " cannot be rasterised: " + SDL_GetError());
+    if (!argb) {
+      LogError("Sprite: " + e.text + " cannot be rasterised: " + error);
       return {};
     }
+    Texture out{nullptr, argb->w, argb->h};
+    out.texture = UploadArgb(argb);
+    if (!out.texture) return {};
+    return out;
   } else {
     TTF_Font* font = Font(e.b != 0);
     if (!font) return {};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -41,9 +42,13 @@ class TextureCache {
   /// the copy; boxes that come to the same raster share it (a health bar's fill, whose width
   /// follows the health, is one raster at every width).
   Texture Sprite(const std::string& name, int width, int height, Memo* memo = nullptr);
-  /// Rasterises sprite `name` at that size now, ahead of its first draw, and keeps it for the
-  /// cache's life (a scene's sprites, prepared while it loads).
+  /// Asks for sprite `name` at that size ahead of its first draw, kept for the cache's life (a
+  /// scene's sprites, prepared while it loads); MakePrepared makes what was asked for.
   void PrepareSprite(const std::string& name, int width, int height);
+  /// Rasterises the sprites asked for by PrepareSprite since the last call, on several threads
+  /// at once (a scene's first frame has dozens), and uploads them on this one, in the order
+  /// asked. The same pixels as a first draw would make.
+  void MakePrepared();
   /// `text` rendered white at a font size in pixels; the colour comes from colour modulation,
   /// so a colour change costs no render. `wrap_width` 0 breaks lines only at '\n'; `align_x`
   /// (0 left, 0.5 centre, 1 right) aligns the lines of a text of several lines.
@@ -64,6 +69,8 @@ class TextureCache {
   long sprite_rasters() const { return sprite_rasters_; }
   long text_renders() const { return text_renders_; }
   size_t texture_count() const { return entries_.size(); }
+  /// Unique among all caches of the program, never 0.
+  uint64_t id() const { return id_; }
 
  private:
   struct Entry {
@@ -74,7 +81,18 @@ class TextureCache {
     long last_used = 0;
     bool pinned = false;  // prepared ahead: kept however long it goes unused
   };
+  struct Pending {
+    std::string name, key;
+    const struct SpriteSource* source;
+    int width, height;            // the raster
+    SDL_Surface* argb = nullptr;  // made by a rasterising thread
+    std::string error;
+  };
   Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
+  /// The sprite rasterised at exactly width x height, in ARGB8888; null with *error.
+  static SDL_Surface* Rasterise(const struct SpriteSource& source, int width, int height, std::string* error);
+  /// A texture of an ARGB8888 surface, which it takes.
+  SDL_Texture* UploadArgb(SDL_Surface* argb);
   Texture Make(const Entry& e, bool is_text);
   /// The raster a box of `width` x `height` pixels takes of an SVG of `svg_size` user units.
   static void RasterSize(Vec2 svg_size, int width, int height, int* raster_width, int* raster_height);
@@ -85,6 +103,7 @@ class TextureCache {
   SDL_Renderer* renderer_;
   bool keep_pixels_;
   std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+  uint64_t id_;
   uint64_t epoch_;  // unique among all caches; moves on whenever entries are freed, voiding memos
   long frame_ = 0;
   long sprite_rasters_ = 0, text_renders_ = 0;
@@ -92,6 +111,7 @@ class TextureCache {
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool font_failed_[2] = {false, false};
   Texture dot_, white_;
+  std::vector<Pending> pending_;  // asked for by PrepareSprite, not made yet
 };
 
 }  // namespace emberfall

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/data_loader.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/texture_cache.h"
@@ -184,6 +186,40 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "the switch rasterised nothing";
   (void)shown;
+}
+
+TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
+  // A shot: a sprite half a unit wide with a spark emitter below it, and a template loaded
+  // after the first frame (a bench or a tool asking for one by name).
+  data_.Write("templates/Shot.json", R"({"name": "Shot", "scale": 0.5,
+    "components": [{"type": "SpriteRenderer", "sprite": "blue"}],
+    "children": [{"name": "Sparks", "components": [{"type": "ParticleEmitter", "sprite": "white",
+                  "startSize": 0.3, "endSize": 2, "playOnAwake": false}]}]})");
+  data_.Write("templates/Mark.json",
+              R"({"name": "Mark", "components": [{"type": "SpriteRenderer", "sprite": "tall"}]})");
+  DataLoader loader(data_.path());
+  world().set_data(&loader);
+  MakeCamera();
+  GameObject* shot = loader.Template(world(), "Shot");
+  ASSERT_NE(shot, nullptr);
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 2) << "the shot's sprite and its sparks' raster";
+
+  GameObject* copy = world().Spawn(*shot, {0, 0, 0}, kIdentityRotation);
+  copy->child(0)->Get<ParticleEmitter>()->Emit(5);
+  world().Frame(1 / 60.f);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 2) << "the copy's first draw rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kWhite) << "sparks over the shot";
+  EXPECT_EQ(Pixel(101, 47), kBlue);
+
+  ASSERT_NE(loader.Template(world(), "Mark"), nullptr);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 3) << "a template loaded later is made in the next frame";
+  world().Spawn(*loader.Template(world(), "Mark"), {5, 0, 0}, kIdentityRotation);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 3);
 }
 
 TEST_F(RenderTest, BoxesThatComeToTheSameRasterShareIt) {
