@@ -6,7 +6,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,15 @@ bool VideoDriverAsked(const char* driver) {
   for (size_t at = 0; at + name.size() <= list.size(); ++at)
     if (SDL_strncasecmp(list.c_str() + at, name.c_str(), name.size()) == 0) return true;
   return false;
+}
+
+using StartClock = std::chrono::steady_clock;
+// Taken while the program's statics are made, before main: as near the process's start as the
+// program itself can see.
+const StartClock::time_point g_started = StartClock::now();
+
+double MsSinceStart() {
+  return std::chrono::duration<double, std::milli>(StartClock::now() - g_started).count();
 }
 
 int RunGame(const GameOptions& options) {
@@ -67,10 +78,28 @@ int RunGame(const GameOptions& options) {
   }
   int status = 0;
   {
+    const double window_ms = MsSinceStart();
     GameSession session(window, options);
-    if (session.Start())
-      while (session.Frame()) {
+    if (session.Start()) {
+      const double loaded_ms = MsSinceStart();
+      bool more = session.Frame();  // the first frame, drawn and presented
+      if (options.startup_time && session.status() == 0) {
+        const double presented_ms = MsSinceStart();
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        SDL_RendererInfo info{};
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) info.name = "none";
+        std::printf(
+            "emberfall: first frame of scene %d presented %.1f ms after start (SDL and the window %.1f ms, "
+            "scene load %.1f ms, first frame %.1f ms; %s renderer, video driver %s); wall clock %lld.%09ld\n",
+            options.scene, presented_ms, window_ms, loaded_ms - window_ms, presented_ms - loaded_ms,
+            info.name, SDL_GetCurrentVideoDriver(), static_cast<long long>(wall.tv_sec), wall.tv_nsec);
+        std::fflush(stdout);
+        more = false;
       }
+      while (more) more = session.Frame();
+    }
     status = session.Finish();
   }
   SDL_DestroyWindow(window);

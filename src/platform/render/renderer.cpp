@@ -18,6 +18,8 @@
 namespace emberfall {
 namespace {
 
+constexpr double kUploadBudgetMs = 2;
+
 template <class T>
 void Forget(std::vector<T*>& list, T* item, bool& holes) {
   auto it = std::find(list.begin(), list.end(), item);
@@ -122,7 +124,26 @@ void Renderer::Compact() {
 
 // ---- targets ----
 
+void Renderer::PrepareForWindow(World& world, Vec2 size) {
+  if (window_renderer_) return;
+  Camera* camera = Camera::Main(world);
+  if (!camera) return;
+  window_textures_ = std::make_unique<TextureCache>(nullptr);
+  window_textures_->set_staged_uploads(true);
+  RenderContext ctx;
+  ctx.textures = window_textures_.get();
+  ctx.target_size = size;
+  const Vec3 eye = camera->view_position();
+  ctx.view_center = {eye.x, eye.y};
+  ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+  AskAhead(world, ctx);
+  window_textures_->StartPrepared();
+}
+
 bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
+  // What PrepareForWindow started is kept for the window's renderer.
+  std::unique_ptr<TextureCache> staged;
+  if (window_textures_ && !window_textures_->renderer()) staged = std::move(window_textures_);
   window_textures_.reset();
   if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
   window_ = window;
@@ -137,7 +158,13 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
     window_ = nullptr;
     return false;
   }
-  window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+  if (staged) {
+    window_textures_ = std::move(staged);
+    window_textures_->set_renderer(window_renderer_);
+  } else {
+    window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+    window_textures_->set_staged_uploads(true);
+  }
   return true;
 }
 
@@ -213,6 +240,9 @@ void Renderer::Draw(World& world) {
     if (w > 0 && h > 0) {
       RenderFrame(world, window_renderer_, *window_textures_, {w, h}, nullptr);
       SDL_RenderPresent(window_renderer_);
+      // What was prepared and not drawn yet goes up a little each frame, well within the
+      // frame's budget, so that none waits for its first draw.
+      window_textures_->UploadStaged(kUploadBudgetMs);
     }
   }
   if (capture_requested_) {
@@ -222,6 +252,11 @@ void Renderer::Draw(World& world) {
 }
 
 void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
+  AskAhead(world, ctx);
+  ctx.textures->MakePrepared();
+}
+
+void Renderer::AskAhead(World& world, const RenderContext& ctx) {
   TextureCache& textures = *ctx.textures;
   for (Drawable* d : unprepared_) d->Prepare(ctx);
   unprepared_.clear();
@@ -240,7 +275,6 @@ void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
       open.insert(open.end(), o.children().begin(), o.children().end());
     }
   }
-  textures.MakePrepared();
 }
 
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,

@@ -42,6 +42,10 @@ class Renderer : public System {
   /// Draws every frame into `window` from now on: on a GPU renderer (synchronised with the
   /// display when `vsync`), else in software. False, with the reason logged, when neither works.
   bool AttachWindow(SDL_Window* window, bool vsync);
+  /// Starts making ready, on other threads, what the world will draw first in a window whose
+  /// drawable is `size` pixels, ahead of AttachWindow: a GPU renderer takes long to start (a
+  /// tenth of a second with software GL), and the sprites are rasterised meanwhile.
+  void PrepareForWindow(World& world, Vec2 size);
   /// The window's SDL renderer ("opengl", "software", ...); "" without a window.
   std::string backend_name() const;
 
@@ -81,6 +85,8 @@ class Renderer : public System {
   /// Makes ready what the drawables that joined since the last frame, and every template's, will
   /// draw with this view, so that no first draw (a spawned copy's) rasterises anything.
   void PrepareAhead(World& world, const RenderContext& context);
+  /// PrepareAhead's walk alone: asks the cache for what the drawables and templates need.
+  void AskAhead(World& world, const RenderContext& context);
   void Compact();
 
   SDL_Window* window_ = nullptr;

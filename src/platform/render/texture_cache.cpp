@@ -38,6 +38,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
     : renderer_(renderer), keep_pixels_(keep_pixels), id_(NextEpoch()), epoch_(NextEpoch()) {}
 
 TextureCache::~TextureCache() {
+  for (std::thread& t : rasterisers_) t.join();
+  for (Pending& p : pending_) SDL_FreeSurface(p.argb);
+  for (Entry* e : staged_) SDL_FreeSurface(e->staged);
   for (auto& [key, e] : entries_) Destroy(e->texture.texture);
   for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
   for (TTF_Font* f : fonts_)
@@ -53,7 +56,7 @@ TextureCache::Texture TextureCache::Sprite(const std::string& name, int width, i
     auto* e = static_cast<Entry*>(const_cast<void*>(memo->entry));
     if (e->text == name) {
       e->last_used = frame_;
-      return e->texture;
+      return Use(*e);
     }
   }
   // Keyed by the raster rather than the box: a missing sprite is remembered by its box.
@@ -90,27 +93,67 @@ void TextureCache::PrepareSprite(const std::string& name, int width, int height)
     it->second->pinned = true;
     return;
   }
-  for (const Pending& p : pending_)
-    if (p.key == key) return;
-  pending_.push_back({name, std::move(key), src, raster_width, raster_height, nullptr, {}});
+  for (const std::vector<Pending>* list : {&pending_, &later_})
+    for (const Pending& p : *list)
+      if (p.key == key) return;
+  // pending_ stays as it is while threads rasterise it.
+  (rasterisers_.empty() ? pending_ : later_)
+      .push_back({name, std::move(key), src, raster_width, raster_height, nullptr, {}});
+}
+
+const TextureCache::Texture& TextureCache::Use(Entry& e) {
+  if (e.staged) {
+    e.texture.texture = UploadArgb(e.staged);
+    e.staged = nullptr;
+    std::erase(staged_, &e);
+    if (!e.texture.texture) e.texture = {};
+  }
+  return e.texture;
+}
+
+void TextureCache::UploadStaged(double budget_ms) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double ticks = budget_ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!staged_.empty() && static_cast<double>(SDL_GetPerformanceCounter() - start) < ticks)
+    Use(*staged_.front());
+}
+
+void TextureCache::StartPrepared() {
+  if (!rasterisers_.empty() || pending_.empty()) return;
+  next_pending_ = 0;
+  const size_t threads =
+      std::min<size_t>((pending_.size() + 1) / 2, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  for (size_t i = 0; i < threads; ++i)
+    rasterisers_.emplace_back([this] {
+      // Rasterising touches nothing shared (SDL keeps its errors per thread).
+      for (size_t k; (k = next_pending_.fetch_add(1)) < pending_.size();) {
+        Pending& p = pending_[k];
+        p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
+      }
+    });
 }
 
 void TextureCache::MakePrepared() {
-  if (pending_.empty()) return;
-  // Rasterising is most of the cost and touches nothing shared; uploading stays on this thread.
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < pending_.size();) {
-      Pending& p = pending_[i];
+  if (!renderer_) return;
+  if (pending_.empty() && rasterisers_.empty()) {
+    if (later_.empty()) return;
+    pending_.swap(later_);
+  }
+  if (rasterisers_.empty() && pending_.size() == 1) {
+    // One sprite: no thread to start.
+    Pending& p = pending_[0];
+    p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
+  } else {
+    StartPrepared();
+    // This thread takes its share too, then waits for the others.
+    for (size_t k; (k = next_pending_.fetch_add(1)) < pending_.size();) {
+      Pending& p = pending_[k];
       p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
     }
-  };
-  const size_t helpers =
-      std::min<size_t>(pending_.size() / 2, std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1);
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+    for (std::thread& t : rasterisers_) t.join();
+    rasterisers_.clear();
+  }
+  // Uploaded here in the order asked.
   for (Pending& p : pending_) {
     if (auto it = entries_.find(p.key); it != entries_.end()) {  // drawn meanwhile
       it->second->pinned = true;
@@ -125,6 +168,11 @@ void TextureCache::MakePrepared() {
     e->last_used = frame_;
     if (!p.argb) {
       LogError("Sprite: " + p.name + " cannot be rasterised: " + p.error);
+    } else if (staged_uploads_) {
+      e->texture.width = p.argb->w;
+      e->texture.height = p.argb->h;
+      e->staged = p.argb;
+      staged_.push_back(e.get());
     } else {
       e->texture.width = p.argb->w;
       e->texture.height = p.argb->h;
@@ -134,6 +182,10 @@ void TextureCache::MakePrepared() {
     entries_.emplace(std::move(p.key), std::move(e));
   }
   pending_.clear();
+  if (!later_.empty()) {
+    pending_.swap(later_);
+    MakePrepared();
+  }
 }
 
 SDL_Surface* TextureCache::Rasterise(const SpriteSource& src, int width, int height, std::string* error) {
@@ -167,7 +219,7 @@ TextureCache::Texture TextureCache::Lookup(std::string key_text, int a, int b, i
     auto* e = static_cast<Entry*>(const_cast<void*>(memo->entry));
     if (e->a == a && e->b == b && e->c == c && e->d == d && e->text == key_text) {
       e->last_used = frame_;
-      return e->texture;
+      return Use(*e);
     }
   }
   std::string key = Key(key_text, a, b, c, d, is_text);
@@ -182,7 +234,7 @@ TextureCache::Texture TextureCache::Lookup(std::string key_text, int a, int b, i
   Entry& e = *it->second;
   e.last_used = frame_;
   if (memo) *memo = {&e, epoch_};
-  return e.texture;
+  return Use(e);
 }
 
 SDL_Texture* TextureCache::Upload(SDL_Surface* surface) {

@@ -6,9 +6,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +21,12 @@ namespace emberfall {
 class TextureCache {
  public:
   /// `renderer` must outlive the cache. With `keep_pixels` every texture keeps its ARGB8888
-  /// pixels in reach of Pixels (for the software target's own rasteriser).
+  /// pixels in reach of Pixels (for the software target's own rasteriser). Without a renderer
+  /// (null) the cache only takes and rasterises what is prepared, until set_renderer.
   explicit TextureCache(SDL_Renderer* renderer, bool keep_pixels = false);
+  /// Gives a cache made without a renderer the one its textures are for.
+  void set_renderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+  SDL_Renderer* renderer() const { return renderer_; }
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -47,8 +53,17 @@ class TextureCache {
   void PrepareSprite(const std::string& name, int width, int height);
   /// Rasterises the sprites asked for by PrepareSprite since the last call, on several threads
   /// at once (a scene's first frame has dozens), and uploads them on this one, in the order
-  /// asked. The same pixels as a first draw would make.
+  /// asked. The same pixels as a first draw would make. Needs the renderer.
   void MakePrepared();
+  /// Starts that rasterising on other threads and returns at once (while the window's renderer
+  /// starts, say); MakePrepared then waits for it and uploads.
+  void StartPrepared();
+  /// With staged uploads, MakePrepared keeps the rasters and uploads each when it is first
+  /// drawn, or in UploadStaged: a window's first frame then uploads only what it shows (each
+  /// upload costs a fraction of a millisecond with software GL, dozens of them a first frame).
+  void set_staged_uploads(bool staged) { staged_uploads_ = staged; }
+  /// Uploads staged rasters for about `budget_ms` milliseconds (after a frame is presented).
+  void UploadStaged(double budget_ms);
   /// `text` rendered white at a font size in pixels; the colour comes from colour modulation,
   /// so a colour change costs no render. `wrap_width` 0 breaks lines only at '\n'; `align_x`
   /// (0 left, 0.5 centre, 1 right) aligns the lines of a text of several lines.
@@ -78,9 +93,12 @@ class TextureCache {
     int a = 0, b = 0, c = 0,
         d = 0;  // raster size and 1 when missing, or font size, bold, wrap width, alignment
     Texture texture;
+    SDL_Surface* staged = nullptr;  // prepared, its upload put off until drawn or UploadStaged
     long last_used = 0;
     bool pinned = false;  // prepared ahead: kept however long it goes unused
   };
+  /// The entry's texture, uploaded first if it was staged.
+  const Texture& Use(Entry& e);
   struct Pending {
     std::string name, key;
     const struct SpriteSource* source;
@@ -112,6 +130,11 @@ class TextureCache {
   bool font_failed_[2] = {false, false};
   Texture dot_, white_;
   std::vector<Pending> pending_;  // asked for by PrepareSprite, not made yet
+  std::vector<Pending> later_;    // asked for while pending_ is being rasterised
+  bool staged_uploads_ = false;
+  std::vector<Entry*> staged_;  // entries holding a raster not uploaded yet, in the order made
+  std::vector<std::thread> rasterisers_;
+  std::atomic<size_t> next_pending_{0};  // the next of pending_ a rasterising thread takes
 };
 
 }  // namespace emberfall

@@ -23,8 +23,8 @@ struct Frame {
 UiBox Ordered(Vec2 a, Vec2 b) { return {glm::min(a, b), glm::max(a, b)}; }
 
 void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Canvas::Mapping& m,
-          std::vector<UiNode>& out) {
-  if (!o.active_in_hierarchy()) return;
+          std::vector<UiNode>& out, bool hidden_too = false) {
+  if (!hidden_too && !o.active_in_hierarchy()) return;
   const UiRect* r = o.Get<UiRect>();
   const UiBox box = r ? r->Place(parent_box) : parent_box;
   const Vec2 pivot = r ? r->pivot : Vec2(0.5f, 0.5f);
@@ -36,7 +36,7 @@ void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Can
   const UiBox canvas = Ordered(f.origin + f.scale * own.min, f.origin + f.scale * own.max);
   out.push_back({&o, Ordered(m.origin + m.scale * canvas.min, m.origin + m.scale * canvas.max),
                  glm::abs(m.scale * f.scale)});
-  for (GameObject* child : o.children()) Walk(*child, own, f, m, out);
+  for (GameObject* child : o.children()) Walk(*child, own, f, m, out, hidden_too);
 }
 
 }  // namespace
@@ -144,6 +144,19 @@ void Canvas::DrawNodes(const RenderContext& ctx, const std::vector<UiNode>& node
     }
     if (Text* text = o.Get<Text>(); text && text->enabled) text->DrawUi(ctx, n);
   }
+}
+
+void Canvas::Prepare(const RenderContext& ctx) {
+  // Every element, shown or not (a panel opened later, a template's health bar), laid out as
+  // it would be drawn now.
+  const View view{ctx.view_center, ctx.pixels_per_unit};
+  if (renderMode == RenderMode::World && view.pixels_per_unit <= 0) return;
+  const Mapping m = MapToScreen(ctx.target_size, renderMode == RenderMode::World ? view : View{});
+  std::vector<UiNode> nodes{{&game_object(), {m.origin, m.origin + m.size * m.scale}, m.scale}};
+  for (GameObject* child : game_object().children())
+    Walk(*child, UiBox{{0, 0}, m.size}, Frame{}, m, nodes, true);
+  for (const UiNode& n : nodes)
+    if (Image* image = n.object->Get<Image>()) image->PrepareUi(ctx, n.screen);
 }
 
 void Canvas::Draw(const RenderContext& ctx) {

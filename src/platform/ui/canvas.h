@@ -59,6 +59,9 @@ class Canvas : public Drawable {
   /// Appends the active elements of the tree, parents before children (the drawing order).
   void Layout(Vec2 screen, const View& view, std::vector<UiNode>& out) const;
 
+  /// Rasterises the sprites of every image in the tree, hidden ones too, at the size they
+  /// would be drawn now.
+  void Prepare(const RenderContext& context) override;
   /// Draws a world canvas in the world pass.
   void Draw(const RenderContext& context) override;
   /// Draws an overlay canvas over the world.

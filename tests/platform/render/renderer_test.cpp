@@ -222,6 +222,68 @@ TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
   EXPECT_EQ(cache.sprite_rasters(), 3);
 }
 
+TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
+  MakeCamera();
+  // An overlay with a closed panel (a menu opened later) holding a picture kept in proportion.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* panel = world().CreateObject("Panel", canvas);
+  auto* r = panel->Add<UiRect>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  panel->SetActive(false);
+  GameObject* picture = world().CreateObject("Picture", panel);
+  auto* pr = picture->Add<UiRect>();
+  pr->size = {80, 40};
+  auto* image = picture->Add<Image>();
+  image->sprite = Sprite{"tall"};
+  image->preserveAspect = true;  // 8 x 40 inside its 80 x 40 box
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 1);
+  panel->SetActive(true);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 1) << "opening the panel rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kWhite);
+  EXPECT_EQ(Pixel(90, 50), kBlack) << "kept in proportion";
+}
+
+TEST_F(RenderTest, ACacheWithoutARendererRasterisesAheadAndUploadsWhenDrawnOrAsked) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(target && sdl);
+  {
+    TextureCache cache(nullptr);
+    cache.set_staged_uploads(true);
+    for (const char* name : {"red", "blue", "white", "tall", "halves"}) cache.PrepareSprite(name, 30, 30);
+    cache.PrepareSprite("red", 30, 30);  // asked twice, made once
+    cache.StartPrepared();               // rasterising while, say, the window's renderer starts
+    cache.PrepareSprite("red", 60, 60);  // asked meanwhile: made with the others
+    cache.MakePrepared();
+    EXPECT_EQ(cache.sprite_rasters(), 0) << "no renderer yet: nothing can be made";
+    cache.set_renderer(sdl);
+    cache.MakePrepared();
+    EXPECT_EQ(cache.sprite_rasters(), 6);
+    // Drawn: uploaded then; the rest in UploadStaged. No raster is made again.
+    const TextureCache::Texture blue = cache.Sprite("blue", 30, 30);
+    ASSERT_NE(blue.texture, nullptr);
+    EXPECT_NEAR(blue.width, 30, 1);
+    cache.UploadStaged(1000);
+    const TextureCache::Texture tall = cache.Sprite("tall", 30, 30);
+    ASSERT_NE(tall.texture, nullptr);
+    EXPECT_LT(tall.width * 3, tall.height) << "in its own proportions";
+    EXPECT_NE(cache.Sprite("red", 60, 60).texture, nullptr);
+    EXPECT_EQ(cache.sprite_rasters(), 6);
+    // Prepared textures stay however long they go unused.
+    for (int i = 0; i < 1300; ++i) cache.EndFrame();
+    EXPECT_EQ(cache.texture_count(), 6u);
+    cache.PrepareSprite("white", 40, 40);
+    cache.StartPrepared();  // left running: the cache waits for it when it goes
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
 TEST_F(RenderTest, BoxesThatComeToTheSameRasterShareIt) {
   MakeCamera();
   Render(200, 100);
