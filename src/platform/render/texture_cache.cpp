@@ -16,8 +16,10 @@ namespace {
 constexpr const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 constexpr int kMaxPixels = 4096;
-constexpr float kMaxStretch = 4;   // beyond this a stretched sprite is rasterised smaller than its long side
-constexpr long kKeepFrames = 600;  // unused this long: freed
+constexpr float kMaxStretch = 4;  // beyond this a stretched sprite is rasterised smaller than its long side
+constexpr float kStretched = 0.02f;   // boxes further than this out of the SVG's proportions are stretched
+constexpr float kStepsPerOctave = 8;  // raster sizes of stretched sprites
+constexpr long kKeepFrames = 600;     // unused this long: freed
 constexpr long kSweepEvery = 60;
 
 uint64_t NextEpoch() {
@@ -75,8 +77,12 @@ void TextureCache::RasterSize(Vec2 svg_size, int width, int height, int* raster_
   // sprite stretched far out of them (a border drawn 122 x 1) would need a huge square raster
   // to cover its long side: it gets the mean of the two scales, stretched both ways.
   const float sx = width / svg_size.x, sy = height / svg_size.y;
-  const float scale =
-      std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
+  float scale = std::max(sx, sy) > kMaxStretch * std::min(sx, sy) ? std::sqrt(sx * sy) : std::max(sx, sy);
+  // A box out of the SVG's proportions is stretched by the copy anyway; its raster comes in
+  // steps of 2^(1/8) (the copy shrinks it by 9 % at most), so that a box that changes every
+  // frame (a draining bar's fill) takes a few rasters rather than one per width.
+  if (std::abs(sx - sy) > kStretched * std::max(sx, sy))
+    scale = std::exp2(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-3f) / kStepsPerOctave);
   *raster_width = std::clamp(static_cast<int>(std::lround(svg_size.x * scale)), 1, kMaxPixels);
   *raster_height = std::clamp(static_cast<int>(std::lround(svg_size.y * scale)), 1, kMaxPixels);
 }

@@ -307,6 +307,16 @@ TEST_F(RenderTest, BoxesThatComeToTheSameRasterShareIt) {
   EXPECT_LT(thin.height, 40) << "not its full height";
   EXPECT_EQ(cache.sprite_rasters(), before + 2);
   EXPECT_EQ(cache.Sprite("tall", 10, 100, &memo).texture, first.texture) << "the memo follows the box";
+  // A fill draining from 100 x 60 to 61 x 60 (its width sets the raster): a few rasters in
+  // steps, each covering its box and at most a step (9 %) larger.
+  const long draining = cache.sprite_rasters();
+  for (int width = 100; width > 60; --width) {
+    const TextureCache::Texture t = cache.Sprite("white", width, 60, &memo);
+    EXPECT_GE(t.width, width);
+    EXPECT_LE(t.width, width * 1.1 + 1);
+  }
+  EXPECT_LE(cache.sprite_rasters() - draining, 7) << "eight steps an octave; 100 to 61 is 0.7 of one";
+  EXPECT_EQ(cache.Sprite("white", 40, 40).width, 40) << "in proportion: exactly its box";
   EXPECT_EQ(cache.Sprite("nothing", 10, 10, &memo).texture, nullptr);
 }
 
