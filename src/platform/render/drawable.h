@@ -25,6 +25,9 @@ struct RenderContext {
   Vec2 target_size{0, 0};     // pixels
   Vec2 view_center{0, 0};     // world point at the middle of the target
   float pixels_per_unit = 1;  // target pixels per world unit
+  /// While preparing: what is asked for is not drawn yet (hidden, or a template's), so it may
+  /// be made in the background (TextureCache::PrepareSprite's `soon`).
+  bool prepare_soon = false;
 
   /// The SDL renderer, after whatever `soft` has queued is drawn.
   SDL_Renderer* Sdl() const;

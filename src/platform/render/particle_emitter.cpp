@@ -188,7 +188,10 @@ int ParticleEmitter::RasterSize(const RenderContext& ctx) const {
 }
 
 void ParticleEmitter::Prepare(const RenderContext& ctx) {
-  if (sprite) ctx.textures->PrepareSprite(sprite.name, RasterSize(ctx), RasterSize(ctx));
+  // Without particles now it draws nothing this frame.
+  if (sprite)
+    ctx.textures->PrepareSprite(sprite.name, RasterSize(ctx), RasterSize(ctx),
+                                ctx.prepare_soon || particles_.empty());
 }
 
 void ParticleEmitter::Draw(const RenderContext& ctx) {

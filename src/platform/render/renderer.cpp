@@ -136,7 +136,7 @@ void Renderer::PrepareForWindow(World& world, Vec2 size) {
   const Vec3 eye = camera->view_position();
   ctx.view_center = {eye.x, eye.y};
   ctx.pixels_per_unit = camera->PixelsPerUnit(size);
-  AskAhead(world, ctx);
+  AskAhead(world, ctx, true);  // the renderer's start leaves time for everything
   window_textures_->StartPrepared();
 }
 
@@ -252,13 +252,15 @@ void Renderer::Draw(World& world) {
 }
 
 void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
-  AskAhead(world, ctx);
+  AskAhead(world, ctx, false);
   ctx.textures->MakePrepared();
 }
 
-void Renderer::AskAhead(World& world, const RenderContext& ctx) {
-  TextureCache& textures = *ctx.textures;
-  for (Drawable* d : unprepared_) d->Prepare(ctx);
+void Renderer::AskAhead(World& world, const RenderContext& shown, bool all_now) {
+  TextureCache& textures = *shown.textures;
+  RenderContext hidden = shown;
+  hidden.prepare_soon = !all_now;
+  for (Drawable* d : unprepared_) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
   unprepared_.clear();
   // Templates never join the scene: their copies would be drawn first when they spawn. Each
   // time templates were loaded, all of them are walked again (what is made already is kept).
@@ -271,7 +273,7 @@ void Renderer::AskAhead(World& world, const RenderContext& ctx) {
       GameObject& o = *open.back();
       open.pop_back();
       for (const auto& c : o.components())
-        if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Prepare(ctx);
+        if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Prepare(hidden);
       open.insert(open.end(), o.children().begin(), o.children().end());
     }
   }

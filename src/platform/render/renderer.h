@@ -85,8 +85,9 @@ class Renderer : public System {
   /// Makes ready what the drawables that joined since the last frame, and every template's, will
   /// draw with this view, so that no first draw (a spawned copy's) rasterises anything.
   void PrepareAhead(World& world, const RenderContext& context);
-  /// PrepareAhead's walk alone: asks the cache for what the drawables and templates need.
-  void AskAhead(World& world, const RenderContext& context);
+  /// PrepareAhead's walk alone: asks the cache for what the drawables and templates need; what
+  /// is not shown now is asked for `soon` unless `all_now`.
+  void AskAhead(World& world, const RenderContext& context, bool all_now);
   void Compact();
 
   SDL_Window* window_ = nullptr;

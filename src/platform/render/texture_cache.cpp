@@ -21,6 +21,10 @@ constexpr float kStretched = 0.02f;   // boxes further than this out of the SVG'
 constexpr float kStepsPerOctave = 8;  // raster sizes of stretched sprites
 constexpr long kKeepFrames = 600;     // unused this long: freed
 constexpr long kSweepEvery = 60;
+// Threads that rasterise what a frame needs now, and those that rasterise in the background
+// what is needed later (taken in kSoonFrames after they start, half a second).
+constexpr unsigned kNowThreads = 8, kSoonThreads = 3;
+constexpr long kSoonFrames = 30;
 
 uint64_t NextEpoch() {
   static uint64_t epoch = 0;
@@ -40,8 +44,6 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
     : renderer_(renderer), keep_pixels_(keep_pixels), id_(NextEpoch()), epoch_(NextEpoch()) {}
 
 TextureCache::~TextureCache() {
-  for (std::thread& t : rasterisers_) t.join();
-  for (Pending& p : pending_) SDL_FreeSurface(p.argb);
   for (Entry* e : staged_) SDL_FreeSurface(e->staged);
   for (auto& [key, e] : entries_) Destroy(e->texture.texture);
   for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
@@ -87,7 +89,7 @@ void TextureCache::RasterSize(Vec2 svg_size, int width, int height, int* raster_
   *raster_height = std::clamp(static_cast<int>(std::lround(svg_size.y * scale)), 1, kMaxPixels);
 }
 
-void TextureCache::PrepareSprite(const std::string& name, int width, int height) {
+void TextureCache::PrepareSprite(const std::string& name, int width, int height, bool soon) {
   width = std::clamp(width, 1, kMaxPixels);
   height = std::clamp(height, 1, kMaxPixels);
   const SpriteSource* src = SpriteLibrary::Get().Find(name);
@@ -99,68 +101,61 @@ void TextureCache::PrepareSprite(const std::string& name, int width, int height)
     it->second->pinned = true;
     return;
   }
-  for (const std::vector<Pending>* list : {&pending_, &later_})
-    for (const Pending& p : *list)
-      if (p.key == key) return;
-  // pending_ stays as it is while threads rasterise it.
-  (rasterisers_.empty() ? pending_ : later_)
-      .push_back({name, std::move(key), src, raster_width, raster_height, nullptr, {}});
-}
-
-const TextureCache::Texture& TextureCache::Use(Entry& e) {
-  if (e.staged) {
-    e.texture.texture = UploadArgb(e.staged);
-    e.staged = nullptr;
-    std::erase(staged_, &e);
-    if (!e.texture.texture) e.texture = {};
+  auto has = [&key](const std::vector<Pending>& list) {
+    return std::any_of(list.begin(), list.end(), [&key](const Pending& p) { return p.key == key; });
+  };
+  if (has(now_.items) || has(later_)) return;
+  if (soon) {
+    if (!has(soon_) && !has(soon_batch_.items))
+      soon_.push_back({name, std::move(key), src, raster_width, raster_height});
+    return;
   }
-  return e.texture;
+  // Needed now after all: no longer among those for later.
+  std::erase_if(soon_, [&key](const Pending& p) { return p.key == key; });
+  // The batch stays as it is while threads rasterise it.
+  (now_.running() ? later_ : now_.items).push_back({name, std::move(key), src, raster_width, raster_height});
 }
 
-void TextureCache::UploadStaged(double budget_ms) {
-  const Uint64 start = SDL_GetPerformanceCounter();
-  const double ticks = budget_ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency());
-  while (!staged_.empty() && static_cast<double>(SDL_GetPerformanceCounter() - start) < ticks)
-    Use(*staged_.front());
-}
-
-void TextureCache::StartPrepared() {
-  if (!rasterisers_.empty() || pending_.empty()) return;
-  next_pending_ = 0;
-  const size_t threads =
-      std::min<size_t>((pending_.size() + 1) / 2, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  for (size_t i = 0; i < threads; ++i)
-    rasterisers_.emplace_back([this] {
-      // Rasterising touches nothing shared (SDL keeps its errors per thread).
-      for (size_t k; (k = next_pending_.fetch_add(1)) < pending_.size();) {
-        Pending& p = pending_[k];
-        p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
-      }
-    });
-}
-
-void TextureCache::MakePrepared() {
-  if (!renderer_) return;
-  if (pending_.empty() && rasterisers_.empty()) {
-    if (later_.empty()) return;
-    pending_.swap(later_);
-  }
-  if (rasterisers_.empty() && pending_.size() == 1) {
-    // One sprite: no thread to start.
-    Pending& p = pending_[0];
+void TextureCache::Batch::Work() {
+  // Rasterising touches nothing shared (SDL keeps its errors per thread).
+  for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+    Pending& p = items[order[k]];
     p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
-  } else {
-    StartPrepared();
-    // This thread takes its share too, then waits for the others.
-    for (size_t k; (k = next_pending_.fetch_add(1)) < pending_.size();) {
-      Pending& p = pending_[k];
-      p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
-    }
-    for (std::thread& t : rasterisers_) t.join();
-    rasterisers_.clear();
   }
+}
+
+void TextureCache::Batch::Start(unsigned max_threads) {
+  if (running() || items.empty()) return;
+  // The largest first, so that the threads finish together rather than one of them starting a
+  // big panel last (one raster of a menu panel takes over 10 ms).
+  order.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return static_cast<long>(items[a].width) * items[a].height >
+           static_cast<long>(items[b].width) * items[b].height;
+  });
+  next = 0;
+  const size_t count = std::min<size_t>((items.size() + 1) / 2,
+                                        std::clamp(std::thread::hardware_concurrency(), 1u, max_threads));
+  for (size_t i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+}
+
+void TextureCache::Batch::Finish() {
+  Work();  // this thread takes its share too, then waits for the others
+  for (std::thread& t : threads) t.join();
+  threads.clear();
+}
+
+TextureCache::Batch::~Batch() {
+  for (std::thread& t : threads) t.join();
+  for (Pending& p : items) SDL_FreeSurface(p.argb);
+}
+
+void TextureCache::StartPrepared() { now_.Start(kNowThreads); }
+
+void TextureCache::Adopt(std::vector<Pending>& made) {
   // Uploaded here in the order asked.
-  for (Pending& p : pending_) {
+  for (Pending& p : made) {
     if (auto it = entries_.find(p.key); it != entries_.end()) {  // drawn meanwhile
       it->second->pinned = true;
       SDL_FreeSurface(p.argb);
@@ -187,11 +182,58 @@ void TextureCache::MakePrepared() {
     }
     entries_.emplace(std::move(p.key), std::move(e));
   }
-  pending_.clear();
-  if (!later_.empty()) {
-    pending_.swap(later_);
-    MakePrepared();
+  made.clear();
+}
+
+void TextureCache::MakePrepared() {
+  if (!renderer_) return;
+  // Those for later are taken in at a set frame, not when their threads happen to be done, so
+  // that what a frame rasterises never depends on thread timing.
+  if (soon_batch_.running() && frame_ >= soon_due_) {
+    soon_batch_.Finish();
+    Adopt(soon_batch_.items);
   }
+  while (!now_.items.empty() || !later_.empty()) {
+    if (now_.items.empty()) now_.items.swap(later_);
+    if (!now_.running() && now_.items.size() == 1) {
+      Pending& p = now_.items[0];  // one sprite: no thread to start
+      p.argb = Rasterise(*p.source, p.width, p.height, &p.error);
+    } else {
+      now_.Start(kNowThreads);
+      now_.Finish();
+    }
+    Adopt(now_.items);
+  }
+  if (!soon_batch_.running() && !soon_.empty()) {
+    soon_batch_.items.swap(soon_);
+    soon_batch_.Start(kSoonThreads);
+    soon_due_ = frame_ + kSoonFrames;
+  }
+}
+
+void TextureCache::FinishPrepared() {
+  MakePrepared();
+  if (soon_batch_.running()) {
+    soon_batch_.Finish();
+    Adopt(soon_batch_.items);
+  }
+}
+
+const TextureCache::Texture& TextureCache::Use(Entry& e) {
+  if (e.staged) {
+    e.texture.texture = UploadArgb(e.staged);
+    e.staged = nullptr;
+    std::erase(staged_, &e);
+    if (!e.texture.texture) e.texture = {};
+  }
+  return e.texture;
+}
+
+void TextureCache::UploadStaged(double budget_ms) {
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double ticks = budget_ms / 1000.0 * static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!staged_.empty() && static_cast<double>(SDL_GetPerformanceCounter() - start) < ticks)
+    Use(*staged_.front());
 }
 
 SDL_Surface* TextureCache::Rasterise(const SpriteSource& src, int width, int height, std::string* error) {

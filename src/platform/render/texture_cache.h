@@ -49,12 +49,18 @@ class TextureCache {
   /// follows the health, is one raster at every width).
   Texture Sprite(const std::string& name, int width, int height, Memo* memo = nullptr);
   /// Asks for sprite `name` at that size ahead of its first draw, kept for the cache's life (a
-  /// scene's sprites, prepared while it loads); MakePrepared makes what was asked for.
-  void PrepareSprite(const std::string& name, int width, int height);
+  /// scene's sprites, prepared while it loads); MakePrepared makes what was asked for. `soon`:
+  /// not drawn yet (a closed panel, a template's), so rasterised in the background instead.
+  void PrepareSprite(const std::string& name, int width, int height, bool soon = false);
   /// Rasterises the sprites asked for by PrepareSprite since the last call, on several threads
   /// at once (a scene's first frame has dozens), and uploads them on this one, in the order
-  /// asked. The same pixels as a first draw would make. Needs the renderer.
+  /// asked. The same pixels as a first draw would make. Needs the renderer. Those asked for
+  /// `soon` start on background threads and are taken in by the call 30 frames later (it waits
+  /// for them if need be), so that what a frame makes never depends on how fast threads run;
+  /// one drawn before then is rasterised at its draw.
   void MakePrepared();
+  /// MakePrepared, then waits for those asked for `soon` (tests, tools).
+  void FinishPrepared();
   /// Starts that rasterising on other threads and returns at once (while the window's renderer
   /// starts, say); MakePrepared then waits for it and uploads.
   void StartPrepared();
@@ -101,11 +107,27 @@ class TextureCache {
   const Texture& Use(Entry& e);
   struct Pending {
     std::string name, key;
-    const struct SpriteSource* source;
-    int width, height;            // the raster
+    const struct SpriteSource* source = nullptr;
+    int width = 0, height = 0;    // the raster
     SDL_Surface* argb = nullptr;  // made by a rasterising thread
-    std::string error;
+    std::string error = {};
   };
+  /// Sprites rasterised together by a few threads, the largest first.
+  struct Batch {
+    std::vector<Pending> items;
+    std::vector<size_t> order;    // indices into items, largest first
+    std::atomic<size_t> next{0};  // the next of order a thread takes
+    std::vector<std::thread> threads;
+    ~Batch();
+    bool running() const { return !threads.empty(); }
+    /// Starts up to `max_threads` threads on the items.
+    void Start(unsigned max_threads);
+    /// Takes a share on this thread and waits for the others.
+    void Finish();
+    void Work();
+  };
+  /// Turns rasterised sprites into entries (textures, or staged rasters).
+  void Adopt(std::vector<Pending>& made);
   Texture Lookup(std::string key_text, int a, int b, int c, int d, bool is_text, Memo* memo);
   /// The sprite rasterised at exactly width x height, in ARGB8888; null with *error.
   static SDL_Surface* Rasterise(const struct SpriteSource& source, int width, int height, std::string* error);
@@ -129,12 +151,13 @@ class TextureCache {
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool font_failed_[2] = {false, false};
   Texture dot_, white_;
-  std::vector<Pending> pending_;  // asked for by PrepareSprite, not made yet
-  std::vector<Pending> later_;    // asked for while pending_ is being rasterised
+  Batch now_;                   // asked for by PrepareSprite, to be made by the next MakePrepared
+  std::vector<Pending> later_;  // asked for while now_ is being rasterised
+  std::vector<Pending> soon_;   // asked for `soon`, not started
+  Batch soon_batch_;            // being rasterised in the background
+  long soon_due_ = 0;           // the frame from which soon_batch_ is taken in
   bool staged_uploads_ = false;
   std::vector<Entry*> staged_;  // entries holding a raster not uploaded yet, in the order made
-  std::vector<std::thread> rasterisers_;
-  std::atomic<size_t> next_pending_{0};  // the next of pending_ a rasterising thread takes
 };
 
 }  // namespace emberfall

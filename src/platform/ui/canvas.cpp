@@ -155,8 +155,10 @@ void Canvas::Prepare(const RenderContext& ctx) {
   std::vector<UiNode> nodes{{&game_object(), {m.origin, m.origin + m.size * m.scale}, m.scale}};
   for (GameObject* child : game_object().children())
     Walk(*child, UiBox{{0, 0}, m.size}, Frame{}, m, nodes, true);
+  const bool shown = enabled && game_object().active_in_hierarchy();
   for (const UiNode& n : nodes)
-    if (Image* image = n.object->Get<Image>()) image->PrepareUi(ctx, n.screen);
+    if (Image* image = n.object->Get<Image>())
+      image->PrepareUi(ctx, n.screen, ctx.prepare_soon || !shown || !n.object->active_in_hierarchy());
 }
 
 void Canvas::Draw(const RenderContext& ctx) {

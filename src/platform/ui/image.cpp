@@ -39,12 +39,12 @@ UiBox Image::SpriteBox(const UiBox& screen) const {
   return screen;
 }
 
-void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen) {
+void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen, bool soon) {
   if (!sprite) return;
   const Vec2 size = SpriteBox(screen).size();
   if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
   ctx.textures->PrepareSprite(sprite.name, static_cast<int>(std::lround(size.x)),
-                              static_cast<int>(std::lround(size.y)));
+                              static_cast<int>(std::lround(size.y)), soon || !enabled);
 }
 
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {

@@ -37,7 +37,7 @@ class Image : public Component {
   /// Draws into `screen` (screen pixels, origin bottom-left), colour multiplied by `tint`.
   void DrawUi(const RenderContext& context, const UiBox& screen, Color tint);
   /// Asks for the sprite at the size DrawUi would take it at in `screen`.
-  void PrepareUi(const RenderContext& context, const UiBox& screen);
+  void PrepareUi(const RenderContext& context, const UiBox& screen, bool soon);
 
  private:
   /// The box the sprite covers inside `screen`.

@@ -161,7 +161,7 @@ TEST(CameraTest, TheOrthographicSizeSpansTheHeightOrTheShorterSide) {
   }
 }
 
-TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhileUnused) {
+TEST_F(RenderTest, ShownSpritesAreMadeInTheFrameTheyJoinHiddenOnesWithinHalfASecondAndAllAreKept) {
   MakeCamera();
   SpriteRenderer* hidden = MakeSprite("red", {0, 0, 0});
   hidden->enabled = false;  // as a template's sprite is: never drawn itself
@@ -169,7 +169,11 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   Render(200, 100);
   TextureCache* cache = renderer().capture_textures();
   ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(cache->sprite_rasters(), 2) << "both, the hidden one at the size it would be drawn";
+  EXPECT_EQ(cache->sprite_rasters(), 1) << "the first frame waits only for what it shows";
+  for (int i = 0; i < 29; ++i) Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 1) << "the hidden one is taken in at a set frame, not when it is done";
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "and by then at the size it would be drawn";
   // Unused for far longer than the cache keeps a texture: still there when first drawn.
   for (int i = 0; i < 1300; ++i) cache->EndFrame();
   hidden->enabled = true;
@@ -177,14 +181,26 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   EXPECT_EQ(cache->sprite_rasters(), 2) << "the first draw rasterised nothing";
   EXPECT_EQ(Pixel(100, 50), kRed);
 
-  // A picture the sprite may be switched to is made with it.
+  // A picture the sprite may be switched to is made with it, in the background.
   SpriteRenderer* mark = MakeSprite("white", {-3, 0, 0});
   mark->alsoPrepare = {Sprite{"red"}, Sprite{"tall"}};
-  Render(200, 100);
+  for (int i = 0; i < 31; ++i) Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "white and tall; red at this size is made already";
   mark->sprite = Sprite{"tall"};
   Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "the switch rasterised nothing";
+
+  // Switched to before the background has it, a picture is made at its draw, once.
+  SpriteRenderer* early = MakeSprite("white", {0, 3, 0});
+  early->game_object().transform().set_local_scale({2, 2, 1});
+  early->alsoPrepare = {Sprite{"halves"}};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 5);
+  early->sprite = Sprite{"halves"};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 6);
+  for (int i = 0; i < 40; ++i) Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 6) << "the background's copy is dropped";
   (void)shown;
 }
 
@@ -204,7 +220,9 @@ TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
   ASSERT_NE(shot, nullptr);
   Render(200, 100);
   TextureCache& cache = *renderer().capture_textures();
-  EXPECT_EQ(cache.sprite_rasters(), 2) << "the shot's sprite and its sparks' raster";
+  EXPECT_EQ(cache.sprite_rasters(), 0) << "nothing shown: the first frame waits for nothing";
+  for (int i = 0; i < 30; ++i) Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 2) << "the shot's sprite and its sparks' raster, within half a second";
 
   GameObject* copy = world().Spawn(*shot, {0, 0, 0}, kIdentityRotation);
   copy->child(0)->Get<ParticleEmitter>()->Emit(5);
@@ -215,8 +233,8 @@ TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
   EXPECT_EQ(Pixel(101, 47), kBlue);
 
   ASSERT_NE(loader.Template(world(), "Mark"), nullptr);
-  Render(200, 100);
-  EXPECT_EQ(cache.sprite_rasters(), 3) << "a template loaded later is made in the next frame";
+  for (int i = 0; i < 31; ++i) Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 3) << "a template loaded later is made too";
   world().Spawn(*loader.Template(world(), "Mark"), {5, 0, 0}, kIdentityRotation);
   Render(200, 100);
   EXPECT_EQ(cache.sprite_rasters(), 3);
@@ -238,7 +256,7 @@ TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
   auto* image = picture->Add<Image>();
   image->sprite = Sprite{"tall"};
   image->preserveAspect = true;  // 8 x 40 inside its 80 x 40 box
-  Render(200, 100);
+  for (int i = 0; i < 31; ++i) Render(200, 100);
   TextureCache& cache = *renderer().capture_textures();
   EXPECT_EQ(cache.sprite_rasters(), 1);
   panel->SetActive(true);
