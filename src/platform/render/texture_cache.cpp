@@ -25,6 +25,11 @@ constexpr long kSweepEvery = 60;
 // what is needed later (taken in kSoonFrames after they start, half a second).
 constexpr unsigned kNowThreads = 8, kSoonThreads = 3;
 constexpr long kSoonFrames = 30;
+constexpr int kGlyphsPerFrame = 24;  // glyphs rendered ahead each frame (about 0.5 ms)
+
+uint64_t GlyphKey(bool bold, int pixel_size, Uint32 codepoint) {
+  return (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixel_size) << 32) | codepoint;
+}
 
 uint64_t NextEpoch() {
   static uint64_t epoch = 0;
@@ -45,6 +50,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool keep_pixels)
 
 TextureCache::~TextureCache() {
   for (Entry* e : staged_) SDL_FreeSurface(e->staged);
+  for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.argb);
   for (auto& [key, e] : entries_) Destroy(e->texture.texture);
   for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
   for (TTF_Font* f : fonts_)
@@ -187,6 +193,7 @@ void TextureCache::Adopt(std::vector<Pending>& made) {
 
 void TextureCache::MakePrepared() {
   if (!renderer_) return;
+  RenderQueuedGlyphs();
   // Those for later are taken in at a set frame, not when their threads happen to be done, so
   // that what a frame rasterises never depends on thread timing.
   if (soon_batch_.running() && frame_ >= soon_due_) {
@@ -339,9 +346,15 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
     TTF_Font* font = Font(e.b != 0);
     if (!font) return {};
     TTF_SetFontSize(font, e.a);
-    TTF_SetFontWrappedAlign(font, e.d);
-    surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                             static_cast<Uint32>(e.c));
+    // One line: from glyphs rendered once, when that gives the same pixels.
+    if (e.text.find('\n') == std::string::npos) surface = Compose(font, e.b != 0, e.a, e.text, e.c, e.d);
+    if (surface) {
+      ++composed_texts_;
+    } else {
+      TTF_SetFontWrappedAlign(font, e.d);
+      surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                               static_cast<Uint32>(e.c));
+    }
     ++text_renders_;
     if (!surface) return {};
   }
@@ -351,6 +364,115 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
   out.texture = Upload(surface);
   if (!out.texture) return {};
   return out;
+}
+
+namespace {
+
+/// The code points of UTF-8 `text`; false for a malformed one.
+bool DecodeUtf8(const std::string& text, std::vector<Uint32>* out) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) return false;
+    Uint32 cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 2) return false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    out->push_back(cp);
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TextureCache::Glyph& TextureCache::GlyphOf(TTF_Font* font, bool bold, int pixel_size,
+                                                 Uint32 codepoint) {
+  auto [it, added] = glyphs_.try_emplace(GlyphKey(bold, pixel_size, codepoint));
+  if (!added) return it->second;
+  Glyph& g = it->second;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0;
+  if (!TTF_GlyphIsProvided32(font, codepoint) ||
+      TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &g.advance) != 0)
+    return g;
+  ++glyph_renders_;
+  if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255})) {
+    g.argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+  }
+  return g;
+}
+
+SDL_Surface* TextureCache::Compose(TTF_Font* font, bool bold, int pixel_size, const std::string& text,
+                                   int wrap_width, int align) {
+  std::vector<Uint32> codepoints;
+  if (!DecodeUtf8(text, &codepoints) || codepoints.empty()) return nullptr;
+  // Only from glyphs rendered already: a string of letters rendered once (a menu's label) is
+  // no faster glyph by glyph.
+  std::vector<const Glyph*> glyphs;
+  for (Uint32 cp : codepoints) {
+    auto it = glyphs_.find(GlyphKey(bold, pixel_size, cp));
+    if (cp < 32 || it == glyphs_.end() || !it->second.argb) return nullptr;
+    glyphs.push_back(&it->second);
+  }
+  int width = 0, height = 0;
+  if (TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0 || width <= 0 || height <= 0) return nullptr;
+  // The rasteriser places each glyph at the sum of the advances before it; with kerning, or
+  // where that sum is not its width, it does something else: let it render the string.
+  int pen = 0;
+  for (size_t i = 0; i < codepoints.size(); ++i) {
+    if (glyphs[i]->argb->h != height) return nullptr;
+    if (i > 0 && TTF_GetFontKerningSizeGlyphs32(font, codepoints[i - 1], codepoints[i]) != 0) return nullptr;
+    pen += glyphs[i]->advance;
+  }
+  if (pen != width || (wrap_width > 0 && width > wrap_width)) return nullptr;
+  // A wrapped line that is not left-aligned sits in a surface as wide as the wrapping.
+  const bool boxed = wrap_width > 0 && align != TTF_WRAPPED_ALIGN_LEFT;
+  const int surface_width = boxed ? wrap_width : width;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface_width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0x00FFFFFF);
+  pen = !boxed ? 0 : align == TTF_WRAPPED_ALIGN_CENTER ? (wrap_width - width) / 2 : wrap_width - width;
+  for (const Glyph* glyph : glyphs) {
+    const Glyph& g = *glyph;
+    const int w = std::min(g.argb->w, surface_width - pen);
+    for (int y = 0; y < height; ++y) {
+      const auto* src =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(g.argb->pixels) + y * g.argb->pitch);
+      auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + pen;
+      for (int x = 0; x < w; ++x)
+        if ((src[x] >> 24) > (dst[x] >> 24)) dst[x] = src[x];
+    }
+    pen += g.advance;
+  }
+  return out;
+}
+
+void TextureCache::PrepareGlyphs(const std::string& chars, int pixel_size, bool bold) {
+  if (pixel_size < 1) return;
+  pixel_size = std::min(pixel_size, 1024);
+  std::vector<Uint32> codepoints;
+  if (!DecodeUtf8(chars, &codepoints)) return;
+  for (Uint32 cp : codepoints) {
+    const uint64_t key = GlyphKey(bold, pixel_size, cp);
+    if (cp >= 32 && !glyphs_.count(key) && glyphs_asked_.insert(key).second) glyph_queue_.push_back(key);
+  }
+}
+
+void TextureCache::RenderQueuedGlyphs() {
+  // A few a frame, on this thread (the font is not to be shared): a scene asks for hundreds.
+  for (int n = 0; n < kGlyphsPerFrame && !glyph_queue_.empty(); ++n) {
+    const uint64_t key = glyph_queue_.front();
+    glyph_queue_.pop_front();
+    const bool bold = key >> 63;
+    const int size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
+    TTF_Font* font = Font(bold);
+    if (!font) return;
+    TTF_SetFontSize(font, size);
+    GlyphOf(font, bold, size, static_cast<Uint32>(key));
+  }
 }
 
 TTF_Font* TextureCache::Font(bool bold) {

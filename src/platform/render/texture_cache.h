@@ -8,15 +8,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/math.h"
 
 namespace emberfall {
+
+/// The glyphs of numbers, counters and scores, rendered ahead with every text.
+inline constexpr const char* kNumberGlyphs = "0123456789+-:.,/% ";
 
 class TextureCache {
  public:
@@ -75,6 +80,10 @@ class TextureCache {
   /// (0 left, 0.5 centre, 1 right) aligns the lines of a text of several lines.
   Texture Text(const std::string& text, int pixel_size, bool bold, int wrap_width, float align_x,
                Memo* memo = nullptr);
+  /// Asks for the glyphs of `chars` (UTF-8) at a font size ahead of use: a single-line string
+  /// made of rendered glyphs is put together from them, without the font rasteriser (a damage
+  /// number, a counter that changes every kill). Each MakePrepared renders a few of those asked.
+  void PrepareGlyphs(const std::string& chars, int pixel_size, bool bold);
   /// A soft round white dot, for particles that have no sprite.
   Texture Dot();
   /// A 1 x 1 white texture, for solid quads drawn through textured geometry.
@@ -89,6 +98,10 @@ class TextureCache {
   /// How many SVG rasterisations and string renders were made so far.
   long sprite_rasters() const { return sprite_rasters_; }
   long text_renders() const { return text_renders_; }
+  /// How many glyphs the font rasteriser rendered for strings put together from glyphs, and
+  /// how many of the string renders were put together so.
+  long glyph_renders() const { return glyph_renders_; }
+  long composed_texts() const { return composed_texts_; }
   size_t texture_count() const { return entries_.size(); }
   /// Unique among all caches of the program, never 0.
   uint64_t id() const { return id_; }
@@ -139,6 +152,18 @@ class TextureCache {
   SDL_Texture* Upload(SDL_Surface* surface);
   static void Destroy(SDL_Texture* texture);
   TTF_Font* Font(bool bold);
+  struct Glyph {
+    SDL_Surface* argb = nullptr;  // white, the coverage in alpha; null: cannot be rendered
+    int advance = 0;
+  };
+  /// The glyph at the font's current size (set by the caller to `pixel_size`).
+  const Glyph& GlyphOf(TTF_Font* font, bool bold, int pixel_size, Uint32 codepoint);
+  /// `text` on one line put together from glyphs, exactly as the font rasteriser renders it
+  /// (wrapped at `wrap_width` with `align`, a TTF_WRAPPED_ALIGN_...), or null where that cannot
+  /// be promised (kerning between its letters, a glyph it lacks, a line that wraps).
+  void RenderQueuedGlyphs();
+  SDL_Surface* Compose(TTF_Font* font, bool bold, int pixel_size, const std::string& text, int wrap_width,
+                       int align);
 
   SDL_Renderer* renderer_;
   bool keep_pixels_;
@@ -146,7 +171,10 @@ class TextureCache {
   uint64_t id_;
   uint64_t epoch_;  // unique among all caches; moves on whenever entries are freed, voiding memos
   long frame_ = 0;
-  long sprite_rasters_ = 0, text_renders_ = 0;
+  long sprite_rasters_ = 0, text_renders_ = 0, glyph_renders_ = 0, composed_texts_ = 0;
+  std::unordered_map<uint64_t, Glyph> glyphs_;  // by bold, size and code point
+  std::deque<uint64_t> glyph_queue_;            // asked for by PrepareGlyphs, not rendered yet
+  std::unordered_set<uint64_t> glyphs_asked_;
   bool ttf_ready_ = false;
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool font_failed_[2] = {false, false};

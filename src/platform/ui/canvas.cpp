@@ -156,9 +156,11 @@ void Canvas::Prepare(const RenderContext& ctx) {
   for (GameObject* child : game_object().children())
     Walk(*child, UiBox{{0, 0}, m.size}, Frame{}, m, nodes, true);
   const bool shown = enabled && game_object().active_in_hierarchy();
-  for (const UiNode& n : nodes)
+  for (const UiNode& n : nodes) {
     if (Image* image = n.object->Get<Image>())
       image->PrepareUi(ctx, n.screen, ctx.prepare_soon || !shown || !n.object->active_in_hierarchy());
+    if (Text* text = n.object->Get<Text>()) text->PrepareUi(ctx, n);
+  }
 }
 
 void Canvas::Draw(const RenderContext& ctx) {

@@ -4,6 +4,7 @@
 
 #include "platform/render/renderer.h"
 
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "platform/data/data_loader.h"
@@ -551,6 +552,68 @@ TEST_F(RenderTest, UnchangedTextsAndSpritesAreNotMadeAgain) {
   text->bold = true;
   Render(200, 100);
   EXPECT_EQ(cache.text_renders(), 4);
+}
+
+TEST_F(RenderTest, NumbersArePutTogetherFromGlyphsRenderedAheadWithTheFontsOwnPixels) {
+  MakeCamera();
+  GameObject* o = world().CreateObject("Damage");
+  auto* number = o->Add<TextMesh>();
+  number->text = "-20";
+  number->bold = true;
+  Render(200, 100);
+  for (int i = 0; i < 10; ++i) Render(200, 100);  // the glyphs asked for, a few a frame
+  TextureCache& cache = *renderer().capture_textures();
+  const long glyphs = cache.glyph_renders();
+  EXPECT_GT(glyphs, 10) << "the digits and signs at the size it is drawn";
+  const int px = static_cast<int>(std::lround(number->fontSize * kWorldUnitsPerFontSize * 10));
+  // Strings made of those glyphs, plain and wrapped in every alignment, have exactly the pixels
+  // the font renders; one with kerning (or a glyph not asked for) is rendered by the font.
+  TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", px);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    const char* text;
+    int wrap;
+    float align;
+    int ttf_align;
+  };
+  const Case cases[] = {
+      {"-7", 0, 0, TTF_WRAPPED_ALIGN_LEFT},       {"-1250", 0, 0.5f, TTF_WRAPPED_ALIGN_CENTER},
+      {" : 13", 200, 0, TTF_WRAPPED_ALIGN_LEFT},  {"+4.5%", 200, 0.5f, TTF_WRAPPED_ALIGN_CENTER},
+      {"10/10", 201, 1, TTF_WRAPPED_ALIGN_RIGHT}, {"WAVE", 0, 0, TTF_WRAPPED_ALIGN_LEFT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const long composed = cache.composed_texts();
+    const TextureCache::Texture t = cache.Text(c.text, px, true, c.wrap, c.align);
+    EXPECT_EQ(cache.composed_texts() - composed, std::string(c.text) == "WAVE" ? 0 : 1);
+    const SDL_Surface* made = TextureCache::Pixels(t.texture);
+    TTF_SetFontWrappedAlign(font, c.ttf_align);
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended_Wrapped(font, c.text, SDL_Color{255, 255, 255, 255}, c.wrap);
+    SDL_Surface* expected = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(made && expected);
+    ASSERT_EQ(made->w, expected->w);
+    ASSERT_EQ(made->h, expected->h);
+    int differ = 0;
+    for (int y = 0; y < made->h; ++y)
+      for (int x = 0; x < made->w; ++x) {
+        const Uint32 a = static_cast<const Uint32*>(made->pixels)[y * made->pitch / 4 + x];
+        const Uint32 b = static_cast<const Uint32*>(expected->pixels)[y * expected->pitch / 4 + x];
+        differ += (a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b);
+      }
+    EXPECT_EQ(differ, 0);
+    SDL_FreeSurface(rendered);
+    SDL_FreeSurface(expected);
+  }
+  TTF_CloseFont(font);
+  EXPECT_EQ(cache.glyph_renders(), glyphs) << "no glyph rendered after those asked for";
+  // A damage number of any value costs no font rendering.
+  for (int value = 1; value < 40; value += 7) {
+    number->text = "-" + std::to_string(value * 11);
+    Render(200, 100);
+  }
+  EXPECT_EQ(cache.glyph_renders(), glyphs);
+  EXPECT_EQ(cache.composed_texts(), 5 + 1 + 6)
+      << "the cases, -20 (its glyphs rendered ahead in its first frame), the six values";
 }
 
 TEST_F(RenderTest, WorldTextSitsOnItsObjectByAlignment) {
