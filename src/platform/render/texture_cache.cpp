@@ -107,17 +107,16 @@ void TextureCache::PrepareSprite(const std::string& name, int width, int height,
     it->second->pinned = true;
     return;
   }
-  auto has = [&key](const std::vector<Pending>& list) {
-    return std::any_of(list.begin(), list.end(), [&key](const Pending& p) { return p.key == key; });
-  };
-  if (has(now_.items) || has(later_)) return;
+  // Asked for already: kept where it is, unless it is needed now and has not started.
+  if (auto asked = asked_.find(key); asked != asked_.end()) {
+    if (soon || asked->second != Asked::Soon) return;
+    std::erase_if(soon_, [&key](const Pending& p) { return p.key == key; });
+  }
+  asked_[key] = soon ? Asked::Soon : Asked::Now;
   if (soon) {
-    if (!has(soon_) && !has(soon_batch_.items))
-      soon_.push_back({name, std::move(key), src, raster_width, raster_height});
+    soon_.push_back({name, std::move(key), src, raster_width, raster_height});
     return;
   }
-  // Needed now after all: no longer among those for later.
-  std::erase_if(soon_, [&key](const Pending& p) { return p.key == key; });
   // The batch stays as it is while threads rasterise it.
   (now_.running() ? later_ : now_.items).push_back({name, std::move(key), src, raster_width, raster_height});
 }
@@ -162,6 +161,7 @@ void TextureCache::StartPrepared() { now_.Start(kNowThreads); }
 void TextureCache::Adopt(std::vector<Pending>& made) {
   // Uploaded here in the order asked.
   for (Pending& p : made) {
+    asked_.erase(p.key);
     if (auto it = entries_.find(p.key); it != entries_.end()) {  // drawn meanwhile
       it->second->pinned = true;
       SDL_FreeSurface(p.argb);
@@ -212,6 +212,7 @@ void TextureCache::MakePrepared() {
     Adopt(now_.items);
   }
   if (!soon_batch_.running() && !soon_.empty()) {
+    for (const Pending& p : soon_) asked_[p.key] = Asked::Started;
     soon_batch_.items.swap(soon_);
     soon_batch_.Start(kSoonThreads);
     soon_due_ = frame_ + kSoonFrames;

@@ -179,11 +179,13 @@ class TextureCache {
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool font_failed_[2] = {false, false};
   Texture dot_, white_;
-  Batch now_;                   // asked for by PrepareSprite, to be made by the next MakePrepared
-  std::vector<Pending> later_;  // asked for while now_ is being rasterised
-  std::vector<Pending> soon_;   // asked for `soon`, not started
-  Batch soon_batch_;            // being rasterised in the background
-  long soon_due_ = 0;           // the frame from which soon_batch_ is taken in
+  Batch now_;                               // asked for by PrepareSprite, to be made by the next MakePrepared
+  std::vector<Pending> later_;              // asked for while now_ is being rasterised
+  std::vector<Pending> soon_;               // asked for `soon`, not started
+  Batch soon_batch_;                        // being rasterised in the background
+  long soon_due_ = 0;                       // the frame from which soon_batch_ is taken in
+  enum class Asked { Now, Soon, Started };  // Started: in soon_batch_
+  std::unordered_map<std::string, Asked> asked_;  // keys in any of the lists above
   bool staged_uploads_ = false;
   std::vector<Entry*> staged_;  // entries holding a raster not uploaded yet, in the order made
 };

@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -160,6 +161,36 @@ void Canvas::Prepare(const RenderContext& ctx) {
     if (Image* image = n.object->Get<Image>())
       image->PrepareUi(ctx, n.screen, ctx.prepare_soon || !shown || !n.object->active_in_hierarchy());
     if (Text* text = n.object->Get<Text>()) text->PrepareUi(ctx, n);
+    if (Slider* slider = n.object->Get<Slider>()) PrepareFill(ctx, *slider, nodes);
+  }
+}
+
+void Canvas::PrepareFill(const RenderContext& ctx, const Slider& slider, const std::vector<UiNode>& nodes) {
+  // The fill spans its parent at the full value and shrinks along the slider's direction: its
+  // picture at every whole pixel size it passes through (stretched sizes share rasters in
+  // steps, so this asks for a few).
+  const UiRect* fill = slider.fillRect.get();
+  if (!fill) return;
+  const GameObject* fill_object = &fill->game_object();
+  const UiNode* parent = nullptr;
+  const UiNode* own = nullptr;
+  for (const UiNode& n : nodes) {
+    if (n.object == fill_object->parent()) parent = &n;
+    if (n.object == fill_object) own = &n;
+  }
+  Image* image = fill_object->Get<Image>();
+  if (!parent || !own || !image) return;
+  const bool across = slider.direction == Slider::Direction::LeftToRight ||
+                      slider.direction == Slider::Direction::RightToLeft;
+  const UiBox full = parent->screen;
+  const int longest = static_cast<int>(std::lround(across ? full.size().x : full.size().y));
+  for (int pixels = std::min(longest, 4096); pixels >= 1; --pixels) {
+    UiBox box = full;
+    if (across)
+      box.max.x = full.min.x + static_cast<float>(pixels);
+    else
+      box.max.y = full.min.y + static_cast<float>(pixels);
+    image->PrepareUi(ctx, box, true);
   }
 }
 

@@ -68,6 +68,9 @@ class Canvas : public Drawable {
   void DrawOverlay(const RenderContext& context);
 
  private:
+  /// Asks for the picture of `slider`'s fill at the sizes it takes as its value goes down.
+  static void PrepareFill(const RenderContext& context, const class Slider& slider,
+                          const std::vector<UiNode>& nodes);
   void DrawNodes(const RenderContext& context, const std::vector<UiNode>& nodes);
   UiSystem* ui_ = nullptr;
   std::vector<UiNode> nodes_;  // reused by every draw

@@ -16,6 +16,7 @@
 #include "platform/render/texture_cache.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui_rect.h"
 #include "support/draw_fixture.h"
 
@@ -265,6 +266,33 @@ TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
   EXPECT_EQ(cache.sprite_rasters(), 1) << "opening the panel rasterised nothing";
   EXPECT_EQ(Pixel(100, 50), kWhite);
   EXPECT_EQ(Pixel(90, 50), kBlack) << "kept in proportion";
+}
+
+TEST_F(RenderTest, ASlidersFillIsMadeAtTheSizesItShrinksThrough) {
+  MakeCamera();
+  // A bar 180 x 24 on a 200 x 100 overlay whose fill, a square picture, is stretched over the
+  // part filled: its width sets its raster while it is wider than tall.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* bar = world().CreateObject("Bar", canvas);
+  bar->Add<UiRect>()->size = {180, 24};
+  GameObject* fill = world().CreateObject("Fill", bar);
+  auto* fill_rect = fill->Add<UiRect>();
+  fill_rect->size = {0, 0};
+  fill->Add<Image>()->sprite = Sprite{"white"};
+  auto* slider = bar->Add<Slider>();
+  slider->fillRect = Handle<UiRect>(fill_rect);
+  slider->set_maxValue(180);
+  slider->set_value(180);
+  for (int i = 0; i < 31; ++i) Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  const long made = cache.sprite_rasters();
+  for (int value = 179; value >= 0; value -= 3) {
+    slider->set_value(static_cast<float>(value));
+    Render(200, 100);
+  }
+  EXPECT_EQ(cache.sprite_rasters(), made) << "every width it drained through was made ahead";
+  EXPECT_GT(made, 5);
 }
 
 TEST_F(RenderTest, ACacheWithoutARendererRasterisesAheadAndUploadsWhenDrawnOrAsked) {
