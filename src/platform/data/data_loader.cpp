@@ -428,6 +428,12 @@ std::vector<GameObject*> DataLoader::LoadedTemplates(const World& world) const {
   return out;
 }
 
+std::vector<Record*> DataLoader::LoadedRecords() const {
+  std::vector<Record*> out;
+  for (const auto& [name, record] : records_) out.push_back(record.get());
+  return out;
+}
+
 Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
   if (auto it = records_.find(name); it != records_.end()) return it->second.get();
   if (std::find(loading_.begin(), loading_.end(), "record:" + name) != loading_.end()) {

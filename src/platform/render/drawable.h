@@ -6,6 +6,9 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -28,6 +31,11 @@ struct RenderContext {
   /// While preparing: what is asked for is not drawn yet (hidden, or a template's), so it may
   /// be made in the background (TextureCache::PrepareSprite's `soon`).
   bool prepare_soon = false;
+  /// While preparing: the sprites a picture may be swapped for (the other weapons' icons where
+  /// a weapon's is shown), or null; see Renderer.
+  const std::unordered_map<std::string, std::vector<std::string>>* sprite_siblings = nullptr;
+  /// Those of `sprite`, or an empty list.
+  const std::vector<std::string>& SiblingsOf(const std::string& sprite) const;
 
   /// The SDL renderer, after whatever `soft` has queued is drawn.
   SDL_Renderer* Sdl() const;

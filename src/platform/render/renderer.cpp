@@ -1,10 +1,13 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
+#include "platform/data/record.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_noise.h"
@@ -256,16 +259,46 @@ void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
   ctx.textures->MakePrepared();
 }
 
-void Renderer::AskAhead(World& world, const RenderContext& shown, bool all_now) {
-  TextureCache& textures = *shown.textures;
+void Renderer::FindSpriteSiblings(const DataLoader& data) {
+  // The sprites one field holds across the records of one type are siblings: game code shows
+  // one or another of them in the same place (a weapon's icon, its held gun, a skill's button).
+  std::unordered_map<std::string, std::vector<std::string>> families;
+  for (Record* record : data.LoadedRecords()) {
+    FieldList fields;
+    record->Fields(fields);
+    for (const Field& f : fields.fields())
+      for (const Sprite* s : FieldList::SpritesOf(f))
+        if (*s) families[std::string(typeid(*record).name()) + "." + f.name].push_back(s->name);
+  }
+  sprite_siblings_.clear();
+  for (auto& [family, sprites] : families) {
+    std::sort(sprites.begin(), sprites.end());
+    sprites.erase(std::unique(sprites.begin(), sprites.end()), sprites.end());
+    for (const std::string& s : sprites) {
+      std::vector<std::string>& siblings = sprite_siblings_[s];
+      for (const std::string& other : sprites)
+        if (other != s && std::find(siblings.begin(), siblings.end(), other) == siblings.end())
+          siblings.push_back(other);
+    }
+  }
+  records_seen_ = data.records_loaded();
+}
+
+void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now) {
+  TextureCache& textures = *context.textures;
+  DataLoader* data = world.data();
+  const bool new_siblings = data && data->records_loaded() != records_seen_;
+  if (new_siblings) FindSpriteSiblings(*data);
+  RenderContext shown = context;
+  shown.sprite_siblings = &sprite_siblings_;
   RenderContext hidden = shown;
   hidden.prepare_soon = !all_now;
   for (Drawable* d : unprepared_) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
   unprepared_.clear();
   // Templates never join the scene: their copies would be drawn first when they spawn. Each
   // time templates were loaded, all of them are walked again (what is made already is kept).
-  DataLoader* data = world.data();
-  if (data && (data->templates_loaded() != templates_prepared_ || textures.id() != templates_prepared_for_)) {
+  if (data && (new_siblings || data->templates_loaded() != templates_prepared_ ||
+               textures.id() != templates_prepared_for_)) {
     templates_prepared_ = data->templates_loaded();
     templates_prepared_for_ = textures.id();
     std::vector<GameObject*> open = data->LoadedTemplates(world);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -22,6 +23,7 @@ namespace emberfall {
 
 class Animator;
 class CameraNoise;
+class DataLoader;
 class Drawable;
 struct RenderContext;
 class FollowCamera;
@@ -88,6 +90,8 @@ class Renderer : public System {
   /// PrepareAhead's walk alone: asks the cache for what the drawables and templates need; what
   /// is not shown now is asked for `soon` unless `all_now`.
   void AskAhead(World& world, const RenderContext& context, bool all_now);
+  /// Reads the sprite siblings (RenderContext::sprite_siblings) off the loaded records.
+  void FindSpriteSiblings(const DataLoader& data);
   void Compact();
 
   SDL_Window* window_ = nullptr;
@@ -96,6 +100,8 @@ class Renderer : public System {
   std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera
   size_t templates_prepared_ = 0;        // the loader's template count when they were last prepared
   uint64_t templates_prepared_for_ = 0;  // ... and the texture cache they were prepared in
+  std::unordered_map<std::string, std::vector<std::string>> sprite_siblings_;
+  size_t records_seen_ = 0;  // the loader's record count when the siblings were read
   std::unique_ptr<TextureCache> window_textures_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;

@@ -54,6 +54,8 @@ void SpriteRenderer::Prepare(const RenderContext& ctx) {
   };
   prepare(sprite, ctx.prepare_soon);
   for (const Sprite& other : alsoPrepare) prepare(other, true);  // shown later, if ever
+  if (sprite)
+    for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(Sprite{other}, true);
 }
 
 void SpriteRenderer::Draw(const RenderContext& ctx) {

@@ -27,9 +27,9 @@ void Image::Fields(FieldList& f) {
   f.Add("preserveAspect", preserveAspect);
 }
 
-UiBox Image::SpriteBox(const UiBox& screen) const {
-  if (preserveAspect && sprite) {
-    if (const SpriteSource* src = SpriteLibrary::Get().Find(sprite.name)) {
+UiBox Image::SpriteBox(const UiBox& screen, const std::string& name) const {
+  if (preserveAspect && !name.empty()) {
+    if (const SpriteSource* src = SpriteLibrary::Get().Find(name)) {
       const Vec2 s = screen.size();
       const float k = std::min(s.x / src->svg_size.x, s.y / src->svg_size.y);
       const Vec2 fit = src->svg_size * k;
@@ -41,16 +41,20 @@ UiBox Image::SpriteBox(const UiBox& screen) const {
 
 void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen, bool soon) {
   if (!sprite) return;
-  const Vec2 size = SpriteBox(screen).size();
-  if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
-  ctx.textures->PrepareSprite(sprite.name, static_cast<int>(std::lround(size.x)),
-                              static_cast<int>(std::lround(size.y)), soon || !enabled);
+  auto prepare = [&](const std::string& name, bool later) {
+    const Vec2 size = SpriteBox(screen, name).size();
+    if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
+    ctx.textures->PrepareSprite(name, static_cast<int>(std::lround(size.x)),
+                                static_cast<int>(std::lround(size.y)), later);
+  };
+  prepare(sprite.name, soon || !enabled);
+  for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
 }
 
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
   const Color c = Times(color, tint);
   if (c.a <= 0) return;
-  const UiBox box = SpriteBox(screen);
+  const UiBox box = SpriteBox(screen, sprite.name);
   const Vec2 size = box.size();
   if (size.x < 0.5f || size.y < 0.5f) return;
   if (box.max.x < 0 || box.max.y < 0 || box.min.x > ctx.target_size.x || box.min.y > ctx.target_size.y)

@@ -40,8 +40,8 @@ class Image : public Component {
   void PrepareUi(const RenderContext& context, const UiBox& screen, bool soon);
 
  private:
-  /// The box the sprite covers inside `screen`.
-  UiBox SpriteBox(const UiBox& screen) const;
+  /// The box sprite `name` covers inside `screen`.
+  UiBox SpriteBox(const UiBox& screen, const std::string& name) const;
   void DrawRadial(const RenderContext& context, const UiBox& box, SDL_Texture* texture, Color c,
                   float amount);
   TextureCache::Memo memo_;

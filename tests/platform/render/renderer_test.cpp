@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/data_loader.h"
+#include "platform/data/record.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_emitter.h"
@@ -266,6 +267,49 @@ TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
   EXPECT_EQ(cache.sprite_rasters(), 1) << "opening the panel rasterised nothing";
   EXPECT_EQ(Pixel(100, 50), kWhite);
   EXPECT_EQ(Pixel(90, 50), kBlack) << "kept in proportion";
+}
+
+/// A record with a sprite and a list of them, as weapons and skills have.
+struct LookRecord : Record {
+  Sprite icon;
+  std::vector<Sprite> frames;
+  void Fields(FieldList& f) override {
+    f.Add("icon", icon);
+    f.Add("frames", frames);
+  }
+};
+
+TEST_F(RenderTest, PicturesARecordFieldSwapsInAreMadeWithTheOneShown) {
+  static const bool registered = [] {
+    TypeRegistry::Get().RegisterRecord<LookRecord>("LookRecord");
+    return true;
+  }();
+  (void)registered;
+  data_.Write("records/Cold.json",
+              R"({"type": "LookRecord", "fields": {"icon": "blue", "frames": ["red"]}})");
+  data_.Write("records/Warm.json",
+              R"({"type": "LookRecord", "fields": {"icon": "white", "frames": ["halves"]}})");
+  DataLoader loader(data_.path());
+  world().set_data(&loader);
+  ASSERT_TRUE(loader.FindRecord("Cold") && loader.FindRecord("Warm"));
+  MakeCamera();
+  // The icon of the one in use on the HUD, and its first frame in the world.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* icon = world().CreateObject("Icon", canvas);
+  icon->Add<UiRect>()->size = {30, 30};
+  auto* image = icon->Add<Image>();
+  image->sprite = Sprite{"blue"};
+  SpriteRenderer* held = MakeSprite("red", {3, 0, 0});
+  for (int i = 0; i < 31; ++i) Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 4) << "blue and white for the icon, red and halves in the world";
+  image->sprite = Sprite{"white"};
+  held->sprite = Sprite{"halves"};
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 4) << "the swap rasterised nothing";
+  EXPECT_EQ(Pixel(130, 50), kBlue) << "the right half of halves";
+  EXPECT_EQ(Pixel(100, 50), kWhite) << "the icon";
 }
 
 TEST_F(RenderTest, ASlidersFillIsMadeAtTheSizesItShrinksThrough) {
