@@ -194,6 +194,7 @@ bool Renderer::EnsureSurface(int width, int height) {
     return false;
   }
   surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
+  surface_textures_->set_staged_uploads(true);
   if (!soft_) soft_ = std::make_unique<SoftRaster>();
   return true;
 }
@@ -209,6 +210,7 @@ SDL_Surface* Renderer::RenderNow(World& world, int width, int height) {
   Compact();
   soft_->set_target(surface_);
   RenderFrame(world, surface_renderer_, *surface_textures_, {surface_->w, surface_->h}, soft_.get());
+  surface_textures_->UploadStaged(kUploadBudgetMs);
   captured_ = true;
   return surface_;
 }
