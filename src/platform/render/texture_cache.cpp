@@ -193,7 +193,10 @@ void TextureCache::Adopt(std::vector<Pending>& made) {
 
 void TextureCache::MakePrepared() {
   if (!renderer_) return;
-  RenderQueuedGlyphs();
+  // A frame that makes sprites now (a scene's first) is left alone by the background work:
+  // that starts in the next one, so as not to take the threads the frame is drawn with.
+  const bool busy = !now_.items.empty() || !later_.empty() || now_.running();
+  if (!busy) RenderQueuedGlyphs();
   // Those for later are taken in at a set frame, not when their threads happen to be done, so
   // that what a frame rasterises never depends on thread timing.
   if (soon_batch_.running() && frame_ >= soon_due_) {
@@ -211,7 +214,7 @@ void TextureCache::MakePrepared() {
     }
     Adopt(now_.items);
   }
-  if (!soon_batch_.running() && !soon_.empty()) {
+  if (!busy && !soon_batch_.running() && !soon_.empty()) {
     for (const Pending& p : soon_) asked_[p.key] = Asked::Started;
     soon_batch_.items.swap(soon_);
     soon_batch_.Start(kSoonThreads);

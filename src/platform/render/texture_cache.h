@@ -60,9 +60,9 @@ class TextureCache {
   /// Rasterises the sprites asked for by PrepareSprite since the last call, on several threads
   /// at once (a scene's first frame has dozens), and uploads them on this one, in the order
   /// asked. The same pixels as a first draw would make. Needs the renderer. Those asked for
-  /// `soon` start on background threads and are taken in by the call 30 frames later (it waits
-  /// for them if need be), so that what a frame makes never depends on how fast threads run;
-  /// one drawn before then is rasterised at its draw.
+  /// `soon` start on background threads in the next call that has nothing to make now, and are
+  /// taken in by the call 30 frames later (it waits for them if need be), so that what a frame
+  /// makes never depends on how fast threads run; one drawn before then is made at its draw.
   void MakePrepared();
   /// MakePrepared, then waits for those asked for `soon` (tests, tools).
   void FinishPrepared();

@@ -173,7 +173,8 @@ TEST_F(RenderTest, ShownSpritesAreMadeInTheFrameTheyJoinHiddenOnesWithinHalfASec
   TextureCache* cache = renderer().capture_textures();
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->sprite_rasters(), 1) << "the first frame waits only for what it shows";
-  for (int i = 0; i < 29; ++i) Render(200, 100);
+  // The background starts in the next frame and is taken in 30 frames after.
+  for (int i = 0; i < 30; ++i) Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 1) << "the hidden one is taken in at a set frame, not when it is done";
   Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 2) << "and by then at the size it would be drawn";
@@ -187,7 +188,7 @@ TEST_F(RenderTest, ShownSpritesAreMadeInTheFrameTheyJoinHiddenOnesWithinHalfASec
   // A picture the sprite may be switched to is made with it, in the background.
   SpriteRenderer* mark = MakeSprite("white", {-3, 0, 0});
   mark->alsoPrepare = {Sprite{"red"}, Sprite{"tall"}};
-  for (int i = 0; i < 31; ++i) Render(200, 100);
+  for (int i = 0; i < 32; ++i) Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "white and tall; red at this size is made already";
   mark->sprite = Sprite{"tall"};
   Render(200, 100);
@@ -301,7 +302,7 @@ TEST_F(RenderTest, PicturesARecordFieldSwapsInAreMadeWithTheOneShown) {
   auto* image = icon->Add<Image>();
   image->sprite = Sprite{"blue"};
   SpriteRenderer* held = MakeSprite("red", {3, 0, 0});
-  for (int i = 0; i < 31; ++i) Render(200, 100);
+  for (int i = 0; i < 32; ++i) Render(200, 100);
   TextureCache& cache = *renderer().capture_textures();
   EXPECT_EQ(cache.sprite_rasters(), 4) << "blue and white for the icon, red and halves in the world";
   image->sprite = Sprite{"white"};
@@ -328,7 +329,7 @@ TEST_F(RenderTest, ASlidersFillIsMadeAtTheSizesItShrinksThrough) {
   slider->fillRect = Handle<UiRect>(fill_rect);
   slider->set_maxValue(180);
   slider->set_value(180);
-  for (int i = 0; i < 31; ++i) Render(200, 100);
+  for (int i = 0; i < 32; ++i) Render(200, 100);
   TextureCache& cache = *renderer().capture_textures();
   const long made = cache.sprite_rasters();
   for (int value = 179; value >= 0; value -= 3) {
