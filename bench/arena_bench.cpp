@@ -87,6 +87,7 @@ struct Costs {
   double median = 0, worst = 0;
   double worst_settled = 0;  // after the first second (sprites rasterised, the scene built)
   int hitches = 0;           // frames after the first second that cost more than twice the median
+  double p99_settled = 0, p999_settled = 0;  // the 99th and 99.9th percentiles after the first second
 };
 
 Costs Summarise(std::vector<double> ms) {
@@ -96,7 +97,12 @@ Costs Summarise(std::vector<double> ms) {
   const double median = ms[ms.size() / 2];
   const int hitches = static_cast<int>(
       std::count_if(settled.begin(), settled.end(), [&](double m) { return m > 2 * median; }));
-  return {median, ms.back(), settled.empty() ? 0 : settled.back(), hitches};
+  auto percentile = [&](double p) {
+    return settled.empty() ? 0
+                           : settled[std::min(settled.size() - 1, static_cast<size_t>(p * settled.size()))];
+  };
+  return {median,  ms.back(),        settled.empty() ? 0 : settled.back(),
+          hitches, percentile(0.99), percentile(0.999)};
 }
 
 /// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
@@ -133,11 +139,14 @@ void BotMinute(benchmark::State& state, bool draw) {
   state.counters["worst_ms"] = c.worst;
   state.counters["worst_after_1s_ms"] = c.worst_settled;
   state.counters["hitches_after_1s"] = c.hitches;
+  state.counters["p99_after_1s_ms"] = c.p99_settled;
+  state.counters["p999_after_1s_ms"] = c.p999_settled;
   std::printf(
       "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it) (budget %.2f ms)\n",
+      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it; 99th percentile "
+      "%.3f ms, 99.9th %.3f ms) (budget %.2f ms)\n",
       draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled,
-      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, kBudgetMs);
+      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, c.p99_settled, c.p999_settled, kBudgetMs);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }

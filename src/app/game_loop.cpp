@@ -88,12 +88,13 @@ std::string MakeSessionFolder() {
 }  // namespace
 
 const char* const kGameUsage =
-    "usage: emberfall [--scene N] [--record PATH | --replay PATH] [--version] [--help]\n"
+    "usage: emberfall [--scene N] [--record PATH | --replay PATH] [--startup-time] [--version] [--help]\n"
     "  --scene N      start in build index N instead of the main menu\n"
     "  --record PATH  write the session to PATH as an input script (its state dump beside it,\n"
     "                 PATH.dump.json); emberfall-sim --input PATH replays it. F9 starts and stops a\n"
     "                 recording while playing.\n"
     "  --replay PATH  play a recorded script back in the window\n"
+    "  --startup-time print how long the start took, up to the first frame presented, and quit\n"
     "  --version      print the version\n"
     "Environment: EMBERFALL_DATA names the data folder.\n";
 
@@ -121,6 +122,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       if (!path(o.record, "--record")) return false;
     } else if (a == "--replay") {
       if (!path(o.replay, "--replay")) return false;
+    } else if (a == "--startup-time") {
+      o.startup_time = true;
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
@@ -179,12 +182,19 @@ struct GameSession::State {
     }
     Renderer* renderer = world->system<Renderer>();
     world->input().screen_size = DrawableSize(window);
-    if (!renderer || !renderer->AttachWindow(window, true)) {
+    // The scene first: its sprites are rasterised on other threads while the window's
+    // renderer starts, which is most of the start-up with software GL.
+    if (!renderer) {
       *status = 1;
       return false;
     }
     if (!world->LoadSceneNow(scene)) {
       *status = 2;
+      return false;
+    }
+    renderer->PrepareForWindow(*world, world->input().screen_size);
+    if (!renderer->AttachWindow(window, true)) {
+      *status = 1;
       return false;
     }
     frame = 0;

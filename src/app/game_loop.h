@@ -2,7 +2,7 @@
 // The game in a window, one frame at a time, so that main() and the tests drive the same loop:
 // a test pushes SDL events and calls Frame() under the dummy video driver.
 //
-// emberfall [--scene N] [--record PATH | --replay PATH] [--version] [--help]
+// emberfall [--scene N] [--record PATH | --replay PATH] [--startup-time] [--version] [--help]
 
 #include <SDL2/SDL.h>
 
@@ -19,6 +19,8 @@ struct GameOptions {
   std::string record;  // write the session to this script (and its dump beside it)
   std::string replay;  // play this script back instead of the devices
   bool version = false, help = false;
+  /// Print how long the start took, up to the first frame presented, and end there.
+  bool startup_time = false;
 };
 
 /// Parses the game's command line; false with the reason in `error`.

@@ -6,11 +6,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/game_loop.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/io/app_paths.h"
 
 namespace emberfall {
@@ -28,6 +31,15 @@ bool VideoDriverAsked(const char* driver) {
   return false;
 }
 
+using StartClock = std::chrono::steady_clock;
+// Taken while the program's statics are made, before main: as near the process's start as the
+// program itself can see.
+const StartClock::time_point g_started = StartClock::now();
+
+double MsSinceStart() {
+  return std::chrono::duration<double, std::milli>(StartClock::now() - g_started).count();
+}
+
 int RunGame(const GameOptions& options) {
   std::string data, error;
   if (!FindGameDataPath(&data, &error)) {
@@ -35,6 +47,8 @@ int RunGame(const GameOptions& options) {
     return 2;
   }
   SetGameDataPath(data);
+  // The sounds render on a worker while SDL, the window and the first scene start.
+  SoundBank::Get().Preload(data + "/sounds");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
     return 1;
@@ -64,10 +78,28 @@ int RunGame(const GameOptions& options) {
   }
   int status = 0;
   {
+    const double window_ms = MsSinceStart();
     GameSession session(window, options);
-    if (session.Start())
-      while (session.Frame()) {
+    if (session.Start()) {
+      const double loaded_ms = MsSinceStart();
+      bool more = session.Frame();  // the first frame, drawn and presented
+      if (options.startup_time && session.status() == 0) {
+        const double presented_ms = MsSinceStart();
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        SDL_RendererInfo info{};
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) info.name = "none";
+        std::printf(
+            "emberfall: first frame of scene %d presented %.1f ms after start (SDL and the window %.1f ms, "
+            "scene load %.1f ms, first frame %.1f ms; %s renderer, video driver %s); wall clock %lld.%09ld\n",
+            options.scene, presented_ms, window_ms, loaded_ms - window_ms, presented_ms - loaded_ms,
+            info.name, SDL_GetCurrentVideoDriver(), static_cast<long long>(wall.tv_sec), wall.tv_nsec);
+        std::fflush(stdout);
+        more = false;
       }
+      while (more) more = session.Frame();
+    }
     status = session.Finish();
   }
   SDL_DestroyWindow(window);

@@ -296,6 +296,10 @@ TEST(GameOptionsTest, ParsesTheWindowsOptions) {
   GameOptions o;
   ASSERT_TRUE(ParseGameOptions({"--version", "--help"}, o, nullptr));
   EXPECT_TRUE(o.version && o.help);
+  EXPECT_FALSE(o.startup_time);
+  ASSERT_TRUE(ParseGameOptions({"--scene", "4", "--startup-time"}, o, nullptr));
+  EXPECT_TRUE(o.startup_time);
+  EXPECT_EQ(o.scene, 4);
 }
 
 // A held fire button replays as held: down in its first frame, up in the frame after its release.

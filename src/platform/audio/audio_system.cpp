@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kOutputRate = kSynthSampleRate;
 constexpr float kMinPitch = 0.1f, kMaxPitch = 3.0f;
+// A clip up to this long (2 s, a few milliseconds to render) is rendered when it is played,
+// should the worker not have done it yet; a longer one starts late instead.
+constexpr size_t kRenderOnPlaySamples = 2 * kOutputRate;
 
 // SDL_mixer's device and channels are process-wide: only one system may own them.
 bool g_device_taken = false;
@@ -81,17 +84,27 @@ bool AudioSystem::OpenDevice() {
   return true;
 }
 
+const std::vector<int16_t>& AudioClipData::samples() const {
+  static const std::vector<int16_t> kNone;
+  if (!source) return kNone;
+  if (speed == 1000) return source->samples();
+  // Pitch is playback speed: the same samples, read speed / 1000 times faster.
+  if (resampled_.empty()) resampled_ = Resample(source->samples(), speed / 1000.0);
+  return resampled_;
+}
+
 void AudioSystem::MakeChunk(AudioClipData& clip) {
-  if (clip.samples.empty()) return;
+  const std::vector<int16_t>& samples = clip.samples();
+  if (samples.empty()) return;
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kOutputRate, device_format_, device_channels_,
                         device_frequency_) < 0) {
     LogError(std::string("Audio: cannot convert clips for the sound device: ") + SDL_GetError());
     return;
   }
-  cvt.len = static_cast<int>(clip.samples.size() * sizeof(int16_t));
+  cvt.len = static_cast<int>(samples.size() * sizeof(int16_t));
   clip.device_samples.resize(static_cast<size_t>(cvt.len) * cvt.len_mult);
-  std::memcpy(clip.device_samples.data(), clip.samples.data(), cvt.len);
+  std::memcpy(clip.device_samples.data(), samples.data(), cvt.len);
   cvt.buf = clip.device_samples.data();
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
     LogError(std::string("Audio: cannot convert a clip for the sound device: ") + SDL_GetError());
@@ -112,23 +125,27 @@ const AudioClipData* AudioSystem::Clip(const std::string& name, float pitch) {
   auto source = synthesised_.find(name);
   if (source == synthesised_.end()) {
     std::string error;
-    std::optional<SynthClip> made = SynthesizeSoundFile(GameDataPath() + "/sounds/" + name + ".sfx", &error);
-    if (!made || made->sampleRate <= 0) {
+    const SoundBank::Clip* made = SoundBank::Get().Load(GameDataPath() + "/sounds/" + name + ".sfx", &error);
+    if (!made) {
       failed_.insert(name);
-      LogError("Audio: clip " + name + " cannot be made: " + (made ? "bad sample rate" : error));
+      LogError("Audio: clip " + name + " cannot be made: " + error);
       return nullptr;
     }
-    std::vector<int16_t> samples = made->sampleRate == kOutputRate
-                                       ? std::move(made->samples)
-                                       : Resample(made->samples, double(made->sampleRate) / kOutputRate);
-    source = synthesised_.emplace(name, std::move(samples)).first;
+    source = synthesised_.emplace(name, made).first;
   }
 
   auto clip = std::make_unique<AudioClipData>();
-  // Pitch is playback speed: the same samples, read key / 1000 times faster.
-  clip->samples = key.second == 1000 ? source->second : Resample(source->second, key.second / 1000.0);
-  clip->seconds = double(clip->samples.size()) / kOutputRate;
-  if (device_open_) MakeChunk(*clip);
+  clip->source = source->second;
+  clip->speed = key.second;
+  // As many samples as Resample makes: the length is known before anything is rendered.
+  const size_t rendered = clip->source->sample_count();
+  clip->sample_count =
+      key.second == 1000
+          ? rendered
+          : std::max<size_t>(1, static_cast<size_t>(std::llround(rendered / (key.second / 1000.0))));
+  clip->seconds = double(clip->sample_count) / kOutputRate;
+  // Only the device needs the samples: headless runs never render them.
+  if (device_open_) SoundBank::Get().Request(*clip->source);
   return (clips_[key] = std::move(clip)).get();
 }
 
@@ -163,6 +180,7 @@ void AudioSystem::Detach(AudioSource& source) {
 }
 
 void AudioSystem::Halt(AudioSource& source) {
+  if (!waiting_.empty()) std::erase(waiting_, &source);
   if (device_open_ && source.channel_ >= 0) Mix_HaltChannel(source.channel_);
   source.playing_ = false;
   source.playing_clip_ = nullptr;
@@ -201,15 +219,33 @@ void AudioSystem::Start(AudioSource& source, long frame) {
   source.playing_loop_ = source.loop;
   source.position_ = 0;
   source.started_frame_ = frame;
-  if (!clip->chunk) return;
+  if (!device_open_) return;
+  // A long clip whose samples the worker has not finished (the theme, played as its scene
+  // loads) starts on the device when they are ready (FrameUpdate), a few frames late, rather
+  // than this frame waiting for it; a short one is rendered now if need be.
+  if (!PlayOnDevice(source, true)) waiting_.push_back(&source);
+}
+
+bool AudioSystem::PlayOnDevice(AudioSource& source, bool render_short) {
+  auto* clip = const_cast<AudioClipData*>(source.playing_clip_);
+  if (!clip->chunk) {
+    if (!(render_short ? clip->source->RenderIfShort(kRenderOnPlaySamples) : clip->ready())) return false;
+    MakeChunk(*clip);
+    if (!clip->chunk) return true;  // cannot be converted (logged): nothing to wait for
+  }
   ApplyVolume(source);
   Mix_PlayChannel(source.channel_, clip->chunk, source.playing_loop_ ? -1 : 0);
+  return true;
 }
 
 void AudioSystem::FrameUpdate(World& world, float dt) {
   for (AudioSource* source : unprepared_)
     if (source->clip) Clip(source->clip.name, source->pitch);
   unprepared_.clear();
+  // Halt takes a source off the list, so one that stopped meanwhile is not started late.
+  std::erase_if(waiting_, [this](AudioSource* source) {
+    return !source->playing_ || !source->playing_clip_ || PlayOnDevice(*source, false);
+  });
   const GameClock& clock = world.clock();
   for (AudioSource* source : channels_) {
     if (!source || !source->playing_) continue;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/sound_bank.h"
 #include "platform/core/system.h"
 
 namespace emberfall {
@@ -27,15 +28,26 @@ class TypeRegistry;
 /// Registers AudioSource (scene files' type "AudioSource").
 void RegisterAudioTypes(TypeRegistry& registry);
 
-/// One clip at one pitch, ready to play.
+/// One clip at one pitch. Its length is known at once; its samples are rendered by the sound
+/// bank's worker and needed only by the sound device.
 struct AudioClipData {
-  /// Mono, 44100 Hz, already resampled for the pitch.
-  std::vector<int16_t> samples;
-  /// How long it plays, in seconds.
+  /// The clip at its own pitch, shared by every world of the program.
+  const SoundBank::Clip* source = nullptr;
+  /// Playback speed, in 1/1000 (1000: the clip as rendered).
+  int speed = 1000;
+  /// Mono samples at 44100 Hz once resampled for the pitch, and how long that plays in seconds.
+  size_t sample_count = 0;
   double seconds = 0;
-  /// The samples in the device's format; null without a device.
+  /// The samples resampled for the pitch; waits for the rendering when it is not done yet.
+  const std::vector<int16_t>& samples() const;
+  /// Whether samples() would not wait.
+  bool ready() const { return source && source->ready(); }
+  /// The samples in the device's format; null without a device, or until they are rendered.
   Mix_Chunk* chunk = nullptr;
   std::vector<Uint8> device_samples;  // the memory behind `chunk`
+
+ private:
+  mutable std::vector<int16_t> resampled_;  // when speed != 1000, made on first use
 };
 
 class AudioSystem : public System {
@@ -54,13 +66,18 @@ class AudioSystem : public System {
   bool has_device() const { return device_open_; }
 
   /// Makes the clips of the sources that joined since the last frame (a scene's catalogue as it
-  /// loads, a spawned object's sources), so that no clip is synthesised when it is first played;
-  /// then advances every playing source by the frame's unscaled time and ends clips that ran out.
+  /// loads, a spawned object's sources): their descriptions are read and checked now, so that no
+  /// file is read when a clip is first played, and with a device their rendering is queued on
+  /// the sound bank's worker. Then starts on the device what was played before its samples were
+  /// ready, advances every playing source by the frame's unscaled time and ends clips that ran
+  /// out. A clip's play state never waits for its samples: headless runs are the same however
+  /// fast the worker is.
   void FrameUpdate(World& world, float dt) override;
 
-  /// The clip of that name (data/sounds/<name>.sfx) at a pitch (clamped into 0.1..3),
-  /// synthesised once per name and resampled once per pitch. Null when the clip cannot be made:
-  /// the reason is logged as an error the first time only.
+  /// The clip of that name (data/sounds/<name>.sfx) at a pitch (clamped into 0.1..3), read once
+  /// per name; rendered once per program and resampled once per pitch when its samples are
+  /// needed. Null when the clip cannot be made: the reason is logged as an error the first time
+  /// only.
   const AudioClipData* Clip(const std::string& name, float pitch);
 
   /// Clips made so far (one per name and pitch).
@@ -90,6 +107,9 @@ class AudioSystem : public System {
   void ApplyVolume(AudioSource& source);
   bool OpenDevice();
   void MakeChunk(AudioClipData& clip);
+  /// Starts `source`'s clip on its mixer channel; false while the samples are not ready. With
+  /// `render_short` a short clip nobody has rendered yet is rendered here and now.
+  bool PlayOnDevice(AudioSource& source, bool render_short);
 
   float music_volume_ = 1;
   float effects_volume_ = 1;
@@ -100,7 +120,8 @@ class AudioSystem : public System {
   int mixer_channels_ = 0;                // channels allocated in SDL_mixer
   std::vector<AudioSource*> channels_;    // channel -> source, null when free
   std::vector<AudioSource*> unprepared_;  // joined since the last frame; their clips are made then
-  std::map<std::string, std::vector<int16_t>> synthesised_;
+  std::vector<AudioSource*> waiting_;     // played before their samples were ready (device only)
+  std::map<std::string, const SoundBank::Clip*> synthesised_;
   std::map<std::pair<std::string, int>, std::unique_ptr<AudioClipData>> clips_;  // (name, pitch in 1/1000)
   std::set<std::string> failed_;
 };

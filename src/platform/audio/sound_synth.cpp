@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -756,7 +757,19 @@ void AddInto(std::vector<float>& dst, size_t at, const float* src, size_t count,
   }
 }
 
-std::optional<SynthClip> Render(const Description& d, std::string* error) {
+}  // namespace
+
+// A checked description with its sounds placed: all that rendering needs.
+struct SoundPlanData {
+  Description d;
+  std::vector<std::vector<Placed>> plans;  // per section
+  size_t clipSamples = 0;
+};
+
+namespace {
+
+// Lengths and placements; refuses what would be too much to render.
+std::shared_ptr<SoundPlanData> Plan(Description d, std::string* error) {
   // Lengths first: where each section's content ends and how far its tails reach.
   double contentEnd = 0, soundEnd = 0;
   for (const Section& s : d.sections) {
@@ -768,7 +781,8 @@ std::optional<SynthClip> Render(const Description& d, std::string* error) {
   const double clipSeconds = d.duration > 0 ? d.duration : (d.loop ? contentEnd : soundEnd);
   const size_t clipSamples = std::max<size_t>(1, ToSamples(clipSeconds));
 
-  std::vector<std::vector<Placed>> plans;
+  auto plan = std::make_shared<SoundPlanData>();
+  std::vector<std::vector<Placed>>& plans = plan->plans;
   double voiceSamples = 0;
   for (size_t i = 0; i < d.sections.size(); ++i) {
     plans.push_back(PlanTones(d, d.sections[i], static_cast<uint32_t>(i), &voiceSamples));
@@ -777,10 +791,18 @@ std::optional<SynthClip> Render(const Description& d, std::string* error) {
         *error = "line " + std::to_string(d.sections[i].line) +
                  ": too much to render (notes and layers add up to more than 15 minutes of sound)";
       }
-      return std::nullopt;
+      return nullptr;
     }
   }
+  plan->clipSamples = clipSamples;
+  plan->d = std::move(d);
+  return plan;
+}
 
+SynthClip Render(const SoundPlanData& plan) {
+  const Description& d = plan.d;
+  const std::vector<std::vector<Placed>>& plans = plan.plans;
+  const size_t clipSamples = plan.clipSamples;
   // A looping clip wraps what runs past its end to its start, so that the loop is seamless.
   std::vector<float> mix(clipSamples, 0.0f), tone, echo;
   for (size_t i = 0; i < d.sections.size(); ++i) {
@@ -833,11 +855,24 @@ std::optional<SynthClip> Render(const Description& d, std::string* error) {
 
 }  // namespace
 
-std::optional<SynthClip> SynthesizeSound(std::string_view text, std::string* error) {
+std::optional<SoundPlan> PlanSound(std::string_view text, std::string* error) {
   Description d;
   Parser parser(error);
   if (!parser.Parse(text, &d)) return std::nullopt;
-  return Render(d, error);
+  std::shared_ptr<SoundPlanData> data = Plan(std::move(d), error);
+  if (!data) return std::nullopt;
+  SoundPlan plan;
+  plan.samples = data->clipSamples;
+  plan.data = std::move(data);
+  return plan;
+}
+
+SynthClip RenderSound(const SoundPlan& plan) { return plan.data ? Render(*plan.data) : SynthClip{}; }
+
+std::optional<SynthClip> SynthesizeSound(std::string_view text, std::string* error) {
+  std::optional<SoundPlan> plan = PlanSound(text, error);
+  if (!plan) return std::nullopt;
+  return RenderSound(*plan);
 }
 
 std::optional<SynthClip> SynthesizeSoundFile(const std::string& path, std::string* error) {

@@ -449,6 +449,14 @@ void FieldList::Add(const char* n, std::vector<float>& v, Range r) {
 }
 void FieldList::Add(const char* n, std::vector<std::string>& v) { fields_.push_back({n, &kStringList, &v}); }
 void FieldList::Add(const char* n, std::vector<Sprite>& v) { fields_.push_back({n, &kSpriteList, &v}); }
+
+std::vector<const Sprite*> FieldList::SpritesOf(const Field& field) {
+  std::vector<const Sprite*> out;
+  if (field.ops == &kSprite) out.push_back(static_cast<const Sprite*>(field.ptr));
+  if (field.ops == &kSpriteList)
+    for (const Sprite& s : *static_cast<const std::vector<Sprite>*>(field.ptr)) out.push_back(&s);
+  return out;
+}
 void FieldList::Add(const char* n, std::vector<Vec2>& v) { fields_.push_back({n, &kVec2List, &v}); }
 void FieldList::Add(const char* n, std::vector<Vec2>& v, Range r) {
   fields_.push_back({n, &kVec2List, &v, nullptr, nullptr, nullptr, r});

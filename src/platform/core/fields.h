@@ -167,6 +167,9 @@ class FieldList {
   }
 
   const std::vector<Field>& fields() const { return fields_; }
+  /// The sprites a field holds: one for a sprite, its items for a list of sprites, none for a
+  /// field of another kind.
+  static std::vector<const Sprite*> SpritesOf(const Field& field);
   /// The field of that authored name, or nullptr.
   const Field* Find(std::string_view name) const;
   void Clear() { fields_.clear(); }

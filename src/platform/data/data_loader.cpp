@@ -421,6 +421,19 @@ GameObject* DataLoader::Template(World& world, const std::string& name) {
   return t;
 }
 
+std::vector<GameObject*> DataLoader::LoadedTemplates(const World& world) const {
+  std::vector<GameObject*> out;
+  for (const auto& [name, handle] : templates_)
+    if (GameObject* t = handle.get(); t && &t->world() == &world) out.push_back(t);
+  return out;
+}
+
+std::vector<Record*> DataLoader::LoadedRecords() const {
+  std::vector<Record*> out;
+  for (const auto& [name, record] : records_) out.push_back(record.get());
+  return out;
+}
+
 Record* DataLoader::LoadRecord(const std::string& name, std::string* error) {
   if (auto it = records_.find(name); it != records_.end()) return it->second.get();
   if (std::find(loading_.begin(), loading_.end(), "record:" + name) != loading_.end()) {

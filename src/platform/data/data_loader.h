@@ -56,6 +56,14 @@ class DataLoader {
   bool LoadSceneFile(World& world, const std::string& path);
   /// A template by name (loaded once per world), or nullptr after logging the error.
   GameObject* Template(World& world, const std::string& name);
+  /// The templates loaded into `world` so far, in no particular order: with the scene's own
+  /// objects, everything a scene can spawn (what draws is made ready from them ahead of use).
+  std::vector<GameObject*> LoadedTemplates(const World& world) const;
+  /// How many templates were loaded so far, in any world: it changes when new ones come.
+  size_t templates_loaded() const { return templates_.size(); }
+  /// The records loaded so far, in no particular order, and how many.
+  std::vector<Record*> LoadedRecords() const;
+  size_t records_loaded() const { return records_.size(); }
   /// A record by name (loaded once per program run), or nullptr after logging the error.
   Record* FindRecord(const std::string& name);
 

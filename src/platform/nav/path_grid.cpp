@@ -216,28 +216,44 @@ void PathService::Build(World& world, const PathGrid& grid) {
       return true;
     }
   };
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
-      const int cell = y * w_ + x;
-      const Vec2 c = CentreOf(cell);
-      b2AABB aabb;
-      aabb.lowerBound = {c.x - cell_ * 0.5f + inset, c.y - cell_ * 0.5f + inset};
-      aabb.upperBound = {c.x + cell_ * 0.5f - inset, c.y + cell_ * 0.5f - inset};
-      Query q;
-      b2.QueryAABB(&q, aabb);
-      b2Transform at;
-      at.Set({c.x, c.y}, 0);
-      for (b2Fixture* f : q.found) {
-        const b2Shape* shape = f->GetShape();
-        bool hit = false;
-        for (int child = 0; child < shape->GetChildCount() && !hit; ++child)
-          hit = b2TestOverlap(&box, 0, shape, child, at, f->GetBody()->GetTransform());
-        if (hit) {
-          blocked_[cell] = 1;
-          break;
+  // Each solid shape once (a chain reports itself once per segment), tested only against the
+  // cells its bounds reach: the grid is rebuilt every few seconds in the open arena, and one
+  // query per cell cost a third of a millisecond there.
+  b2AABB grid_box;
+  grid_box.lowerBound = {corner_.x, corner_.y};
+  grid_box.upperBound = {corner_.x + w_ * cell_, corner_.y + h_ * cell_};
+  Query q;
+  b2.QueryAABB(&q, grid_box);
+  std::sort(q.found.begin(), q.found.end());
+  q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
+  // An overlap needs the shapes' bounds to meet; Box2D counts shapes closer than a few
+  // epsilons as touching, so the bounds are widened by far more than that.
+  constexpr float kSlack = 0.01f;
+  for (b2Fixture* f : q.found) {
+    const b2Shape* shape = f->GetShape();
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    for (int child = 0; child < shape->GetChildCount(); ++child) {
+      b2AABB bounds;
+      shape->ComputeAABB(&bounds, xf, child);
+      const auto first = [&](float v, float origin) {
+        return std::max(0, static_cast<int>(std::floor((v - kSlack - origin) / cell_)) - 1);
+      };
+      const auto last = [&](float v, float origin, int count) {
+        return std::min(count - 1, static_cast<int>(std::floor((v + kSlack - origin) / cell_)) + 1);
+      };
+      const int x0 = first(bounds.lowerBound.x, corner_.x), x1 = last(bounds.upperBound.x, corner_.x, w_);
+      const int y0 = first(bounds.lowerBound.y, corner_.y), y1 = last(bounds.upperBound.y, corner_.y, h_);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const int cell = y * w_ + x;
+          if (blocked_[cell]) continue;
+          const Vec2 c = CentreOf(cell);
+          b2Transform at;
+          at.Set({c.x, c.y}, 0);
+          if (b2TestOverlap(&box, 0, shape, child, at, xf)) blocked_[cell] = 1;
         }
-      }
     }
+  }
 }
 
 int PathService::CellOf(Vec2 p) const {

@@ -22,6 +22,13 @@ SoftRaster* Soft(const RenderContext& context) {
 
 }  // namespace
 
+const std::vector<std::string>& RenderContext::SiblingsOf(const std::string& sprite) const {
+  static const std::vector<std::string> kNone;
+  if (!sprite_siblings) return kNone;
+  auto it = sprite_siblings->find(sprite);
+  return it == sprite_siblings->end() ? kNone : it->second;
+}
+
 SDL_Renderer* RenderContext::Sdl() const {
   if (soft && !soft->empty()) soft->Flush();
   return sdl;

@@ -6,6 +6,9 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -26,6 +29,14 @@ struct RenderContext {
   Vec2 view_center{0, 0};     // world point at the middle of the target
   float pixels_per_unit = 1;  // target pixels per world unit
   uint64_t frame = 0;         // counts the frames drawn; what Place left is for this frame's Draw
+  /// While preparing: what is asked for is not drawn yet (hidden, or a template's), so it may
+  /// be made in the background (TextureCache::PrepareSprite's `soon`).
+  bool prepare_soon = false;
+  /// While preparing: the sprites a picture may be swapped for (the other weapons' icons where
+  /// a weapon's is shown), or null; see Renderer.
+  const std::unordered_map<std::string, std::vector<std::string>>* sprite_siblings = nullptr;
+  /// Those of `sprite`, or an empty list.
+  const std::vector<std::string>& SiblingsOf(const std::string& sprite) const;
 
   /// The SDL renderer, after whatever `soft` has queued is drawn.
   SDL_Renderer* Sdl() const;

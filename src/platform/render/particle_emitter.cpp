@@ -179,12 +179,24 @@ void ParticleEmitter::Simulate(float dt) {
   }
 }
 
-void ParticleEmitter::Draw(const RenderContext& ctx) {
-  if (particles_.empty()) return;
+int ParticleEmitter::RasterSize(const RenderContext& ctx) const {
   // One raster per emitter at its largest size; smaller particles are scaled down by the copy.
   const float largest = startSize * std::max(1.0f, endSize) * ctx.pixels_per_unit;
   int raster = 8;
   while (raster < largest && raster < 512) raster *= 2;
+  return raster;
+}
+
+void ParticleEmitter::Prepare(const RenderContext& ctx) {
+  // Without particles now it draws nothing this frame.
+  if (sprite)
+    ctx.textures->PrepareSprite(sprite.name, RasterSize(ctx), RasterSize(ctx),
+                                ctx.prepare_soon || particles_.empty());
+}
+
+void ParticleEmitter::Draw(const RenderContext& ctx) {
+  if (particles_.empty()) return;
+  const int raster = RasterSize(ctx);
   const TextureCache::Texture tex =
       sprite ? ctx.textures->Sprite(sprite.name, raster, raster, &memo_) : ctx.textures->Dot();
   if (!tex.texture) return;

@@ -93,8 +93,12 @@ class ParticleEmitter : public Drawable {
 
   void Simulate(float dt) override;
   void Draw(const RenderContext& context) override;
+  /// Rasterises the sprite at the size Draw takes it at.
+  void Prepare(const RenderContext& context) override;
 
  private:
+  /// The side of the square raster the sprite is drawn from with this view.
+  int RasterSize(const RenderContext& context) const;
   struct Particle {
     Vec3 position;  // local or world units, as `simulationSpace` says
     Vec3 velocity;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/data_loader.h"
+#include "platform/data/record.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_noise.h"
@@ -17,6 +21,8 @@
 
 namespace emberfall {
 namespace {
+
+constexpr double kUploadBudgetMs = 2;
 
 template <class T>
 void Forget(std::vector<T*>& list, T* item, bool& holes) {
@@ -122,7 +128,26 @@ void Renderer::Compact() {
 
 // ---- targets ----
 
+void Renderer::PrepareForWindow(World& world, Vec2 size) {
+  if (window_renderer_) return;
+  Camera* camera = Camera::Main(world);
+  if (!camera) return;
+  window_textures_ = std::make_unique<TextureCache>(nullptr);
+  window_textures_->set_staged_uploads(true);
+  RenderContext ctx;
+  ctx.textures = window_textures_.get();
+  ctx.target_size = size;
+  const Vec3 eye = camera->view_position();
+  ctx.view_center = {eye.x, eye.y};
+  ctx.pixels_per_unit = camera->PixelsPerUnit(size);
+  AskAhead(world, ctx, true);  // the renderer's start leaves time for everything
+  window_textures_->StartPrepared();
+}
+
 bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
+  // What PrepareForWindow started is kept for the window's renderer.
+  std::unique_ptr<TextureCache> staged;
+  if (window_textures_ && !window_textures_->renderer()) staged = std::move(window_textures_);
   window_textures_.reset();
   if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
   window_ = window;
@@ -137,7 +162,13 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
     window_ = nullptr;
     return false;
   }
-  window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+  if (staged) {
+    window_textures_ = std::move(staged);
+    window_textures_->set_renderer(window_renderer_);
+  } else {
+    window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+    window_textures_->set_staged_uploads(true);
+  }
   return true;
 }
 
@@ -164,6 +195,7 @@ bool Renderer::EnsureSurface(int width, int height) {
     return false;
   }
   surface_textures_ = std::make_unique<TextureCache>(surface_renderer_, true);
+  surface_textures_->set_staged_uploads(true);
   if (!soft_) soft_ = std::make_unique<SoftRaster>(soft_threads_);
   return true;
 }
@@ -188,6 +220,7 @@ SDL_Surface* Renderer::RenderNow(World& world, int width, int height) {
   Compact();
   soft_->set_target(surface_);
   RenderFrame(world, surface_renderer_, *surface_textures_, {surface_->w, surface_->h}, soft_.get());
+  surface_textures_->UploadStaged(kUploadBudgetMs);
   captured_ = true;
   return surface_;
 }
@@ -222,11 +255,72 @@ void Renderer::Draw(World& world) {
     if (w > 0 && h > 0) {
       RenderFrame(world, window_renderer_, *window_textures_, {w, h}, nullptr);
       SDL_RenderPresent(window_renderer_);
+      // What was prepared and not drawn yet goes up a little each frame, well within the
+      // frame's budget, so that none waits for its first draw.
+      window_textures_->UploadStaged(kUploadBudgetMs);
     }
   }
   if (capture_requested_) {
     capture_requested_ = false;
     RenderNow(world, capture_width_, capture_height_);
+  }
+}
+
+void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {
+  AskAhead(world, ctx, false);
+  ctx.textures->MakePrepared();
+}
+
+void Renderer::FindSpriteSiblings(const DataLoader& data) {
+  // The sprites one field holds across the records of one type are siblings: game code shows
+  // one or another of them in the same place (a weapon's icon, its held gun, a skill's button).
+  std::unordered_map<std::string, std::vector<std::string>> families;
+  for (Record* record : data.LoadedRecords()) {
+    FieldList fields;
+    record->Fields(fields);
+    for (const Field& f : fields.fields())
+      for (const Sprite* s : FieldList::SpritesOf(f))
+        if (*s) families[std::string(typeid(*record).name()) + "." + f.name].push_back(s->name);
+  }
+  sprite_siblings_.clear();
+  for (auto& [family, sprites] : families) {
+    std::sort(sprites.begin(), sprites.end());
+    sprites.erase(std::unique(sprites.begin(), sprites.end()), sprites.end());
+    for (const std::string& s : sprites) {
+      std::vector<std::string>& siblings = sprite_siblings_[s];
+      for (const std::string& other : sprites)
+        if (other != s && std::find(siblings.begin(), siblings.end(), other) == siblings.end())
+          siblings.push_back(other);
+    }
+  }
+  records_seen_ = data.records_loaded();
+}
+
+void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now) {
+  TextureCache& textures = *context.textures;
+  DataLoader* data = world.data();
+  const bool new_siblings = data && data->records_loaded() != records_seen_;
+  if (new_siblings) FindSpriteSiblings(*data);
+  RenderContext shown = context;
+  shown.sprite_siblings = &sprite_siblings_;
+  RenderContext hidden = shown;
+  hidden.prepare_soon = !all_now;
+  for (Drawable* d : unprepared_) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
+  unprepared_.clear();
+  // Templates never join the scene: their copies would be drawn first when they spawn. Each
+  // time templates were loaded, all of them are walked again (what is made already is kept).
+  if (data && (new_siblings || data->templates_loaded() != templates_prepared_ ||
+               textures.id() != templates_prepared_for_)) {
+    templates_prepared_ = data->templates_loaded();
+    templates_prepared_for_ = textures.id();
+    std::vector<GameObject*> open = data->LoadedTemplates(world);
+    while (!open.empty()) {
+      GameObject& o = *open.back();
+      open.pop_back();
+      for (const auto& c : o.components())
+        if (auto* d = dynamic_cast<Drawable*>(c.get())) d->Prepare(hidden);
+      open.insert(open.end(), o.children().begin(), o.children().end());
+    }
   }
 }
 
@@ -252,8 +346,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     const Vec3 eye = camera->view_position();
     ctx.view_center = {eye.x, eye.y};
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
-    for (Drawable* d : unprepared_) d->Prepare(ctx);
-    unprepared_.clear();
+    PrepareAhead(world, ctx);
     // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
     for (Drawable* d : drawables_)
       if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -22,7 +23,9 @@ namespace emberfall {
 
 class Animator;
 class CameraNoise;
+class DataLoader;
 class Drawable;
+struct RenderContext;
 class FollowCamera;
 class SoftRaster;
 class TextureCache;
@@ -41,6 +44,10 @@ class Renderer : public System {
   /// Draws every frame into `window` from now on: on a GPU renderer (synchronised with the
   /// display when `vsync`), else in software. False, with the reason logged, when neither works.
   bool AttachWindow(SDL_Window* window, bool vsync);
+  /// Starts making ready, on other threads, what the world will draw first in a window whose
+  /// drawable is `size` pixels, ahead of AttachWindow: a GPU renderer takes long to start (a
+  /// tenth of a second with software GL), and the sprites are rasterised meanwhile.
+  void PrepareForWindow(World& world, Vec2 size);
   /// The window's SDL renderer ("opengl", "software", ...); "" without a window.
   std::string backend_name() const;
 
@@ -90,12 +97,24 @@ class Renderer : public System {
  private:
   bool EnsureSurface(int width, int height);
   void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft);
+  /// Makes ready what the drawables that joined since the last frame, and every template's, will
+  /// draw with this view, so that no first draw (a spawned copy's) rasterises anything.
+  void PrepareAhead(World& world, const RenderContext& context);
+  /// PrepareAhead's walk alone: asks the cache for what the drawables and templates need; what
+  /// is not shown now is asked for `soon` unless `all_now`.
+  void AskAhead(World& world, const RenderContext& context, bool all_now);
+  /// Reads the sprite siblings (RenderContext::sprite_siblings) off the loaded records.
+  void FindSpriteSiblings(const DataLoader& data);
   void Compact();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* window_renderer_ = nullptr;
-  SDL_Point output_size_{0, 0};        // the window's drawable at the last frame
-  std::vector<Drawable*> unprepared_;  // joined since the last frame drawn with a camera
+  SDL_Point output_size_{0, 0};          // the window's drawable at the last frame
+  std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera
+  size_t templates_prepared_ = 0;        // the loader's template count when they were last prepared
+  uint64_t templates_prepared_for_ = 0;  // ... and the texture cache they were prepared in
+  std::unordered_map<std::string, std::vector<std::string>> sprite_siblings_;
+  size_t records_seen_ = 0;  // the loader's record count when the siblings were read
   std::unique_ptr<TextureCache> window_textures_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* surface_renderer_ = nullptr;

@@ -39,7 +39,7 @@ Bounds SpriteRenderer::bounds() const {
 void SpriteRenderer::Prepare(const RenderContext& ctx) {
   Vec2 right, up;
   PlaneAxes(game_object().transform(), right, up);
-  auto prepare = [&](const Sprite& picture) {
+  auto prepare = [&](const Sprite& picture, bool soon) {
     if (!picture) return;
     Vec2 world_size = size;
     if (!(size.x > 0 && size.y > 0)) {
@@ -50,10 +50,12 @@ void SpriteRenderer::Prepare(const RenderContext& ctx) {
     const float h = glm::length(up) * world_size.y * ctx.pixels_per_unit;
     if (w < 0.5f || h < 0.5f || !(w < 1e6f) || !(h < 1e6f)) return;
     ctx.textures->PrepareSprite(picture.name, static_cast<int>(std::lround(w)),
-                                static_cast<int>(std::lround(h)));
+                                static_cast<int>(std::lround(h)), soon);
   };
-  prepare(sprite);
-  for (const Sprite& other : alsoPrepare) prepare(other);
+  prepare(sprite, ctx.prepare_soon);
+  for (const Sprite& other : alsoPrepare) prepare(other, true);  // shown later, if ever
+  if (sprite)
+    for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(Sprite{other}, true);
 }
 
 SpriteRenderer::Placement SpriteRenderer::PlaceWith(const RenderContext& ctx, Vec2 world_size) const {

@@ -14,6 +14,12 @@ void TextMesh::OnAttach() {
     LogWarning("TextMesh on " + game_object().Path() + ": unknown alignment \"" + alignment + "\"");
 }
 
+void TextMesh::Prepare(const RenderContext& ctx) {
+  const float px = fontSize * kWorldUnitsPerFontSize * std::abs(game_object().transform().lossy_scale().y) *
+                   ctx.pixels_per_unit;
+  if (px >= 1) ctx.textures->PrepareGlyphs(text + kNumberGlyphs, static_cast<int>(std::lround(px)), bold);
+}
+
 void TextMesh::Draw(const RenderContext& ctx) {
   if (text.empty() || color.a <= 0) return;
   if (alignment != parsed_alignment_) {

@@ -37,6 +37,9 @@ class TextMesh : public Drawable {
   const std::string* DisplayText() const override { return enabled ? &text : nullptr; }
 
   void Draw(const RenderContext& context) override;
+  /// Renders the glyphs of its text and of numbers at the size it is drawn: a damage number
+  /// then costs no font rasterising whatever its value.
+  void Prepare(const RenderContext& context) override;
 
  private:
   TextureCache::Memo memo_;

@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -23,8 +24,8 @@ struct Frame {
 UiBox Ordered(Vec2 a, Vec2 b) { return {glm::min(a, b), glm::max(a, b)}; }
 
 void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Canvas::Mapping& m,
-          std::vector<UiNode>& out) {
-  if (!o.active_in_hierarchy()) return;
+          std::vector<UiNode>& out, bool hidden_too = false) {
+  if (!hidden_too && !o.active_in_hierarchy()) return;
   const UiRect* r = o.Get<UiRect>();
   const UiBox box = r ? r->Place(parent_box) : parent_box;
   const Vec2 pivot = r ? r->pivot : Vec2(0.5f, 0.5f);
@@ -36,7 +37,7 @@ void Walk(GameObject& o, const UiBox& parent_box, const Frame& parent, const Can
   const UiBox canvas = Ordered(f.origin + f.scale * own.min, f.origin + f.scale * own.max);
   out.push_back({&o, Ordered(m.origin + m.scale * canvas.min, m.origin + m.scale * canvas.max),
                  glm::abs(m.scale * f.scale)});
-  for (GameObject* child : o.children()) Walk(*child, own, f, m, out);
+  for (GameObject* child : o.children()) Walk(*child, own, f, m, out, hidden_too);
 }
 
 }  // namespace
@@ -143,6 +144,53 @@ void Canvas::DrawNodes(const RenderContext& ctx, const std::vector<UiNode>& node
       if (button && button->highlighted()) DrawHighlight(ctx, n, button->highlightColor);
     }
     if (Text* text = o.Get<Text>(); text && text->enabled) text->DrawUi(ctx, n);
+  }
+}
+
+void Canvas::Prepare(const RenderContext& ctx) {
+  // Every element, shown or not (a panel opened later, a template's health bar), laid out as
+  // it would be drawn now.
+  const View view{ctx.view_center, ctx.pixels_per_unit};
+  if (renderMode == RenderMode::World && view.pixels_per_unit <= 0) return;
+  const Mapping m = MapToScreen(ctx.target_size, renderMode == RenderMode::World ? view : View{});
+  std::vector<UiNode> nodes{{&game_object(), {m.origin, m.origin + m.size * m.scale}, m.scale}};
+  for (GameObject* child : game_object().children())
+    Walk(*child, UiBox{{0, 0}, m.size}, Frame{}, m, nodes, true);
+  const bool shown = enabled && game_object().active_in_hierarchy();
+  for (const UiNode& n : nodes) {
+    if (Image* image = n.object->Get<Image>())
+      image->PrepareUi(ctx, n.screen, ctx.prepare_soon || !shown || !n.object->active_in_hierarchy());
+    if (Text* text = n.object->Get<Text>()) text->PrepareUi(ctx, n);
+    if (Slider* slider = n.object->Get<Slider>()) PrepareFill(ctx, *slider, nodes);
+  }
+}
+
+void Canvas::PrepareFill(const RenderContext& ctx, const Slider& slider, const std::vector<UiNode>& nodes) {
+  // The fill spans its parent at the full value and shrinks along the slider's direction: its
+  // picture at every whole pixel size it passes through (stretched sizes share rasters in
+  // steps, so this asks for a few).
+  const UiRect* fill = slider.fillRect.get();
+  if (!fill) return;
+  const GameObject* fill_object = &fill->game_object();
+  const UiNode* parent = nullptr;
+  const UiNode* own = nullptr;
+  for (const UiNode& n : nodes) {
+    if (n.object == fill_object->parent()) parent = &n;
+    if (n.object == fill_object) own = &n;
+  }
+  Image* image = fill_object->Get<Image>();
+  if (!parent || !own || !image) return;
+  const bool across = slider.direction == Slider::Direction::LeftToRight ||
+                      slider.direction == Slider::Direction::RightToLeft;
+  const UiBox full = parent->screen;
+  const int longest = static_cast<int>(std::lround(across ? full.size().x : full.size().y));
+  for (int pixels = std::min(longest, 4096); pixels >= 1; --pixels) {
+    UiBox box = full;
+    if (across)
+      box.max.x = full.min.x + static_cast<float>(pixels);
+    else
+      box.max.y = full.min.y + static_cast<float>(pixels);
+    image->PrepareUi(ctx, box, true);
   }
 }
 

@@ -59,12 +59,18 @@ class Canvas : public Drawable {
   /// Appends the active elements of the tree, parents before children (the drawing order).
   void Layout(Vec2 screen, const View& view, std::vector<UiNode>& out) const;
 
+  /// Rasterises the sprites of every image in the tree, hidden ones too, at the size they
+  /// would be drawn now.
+  void Prepare(const RenderContext& context) override;
   /// Draws a world canvas in the world pass.
   void Draw(const RenderContext& context) override;
   /// Draws an overlay canvas over the world.
   void DrawOverlay(const RenderContext& context);
 
  private:
+  /// Asks for the picture of `slider`'s fill at the sizes it takes as its value goes down.
+  static void PrepareFill(const RenderContext& context, const class Slider& slider,
+                          const std::vector<UiNode>& nodes);
   void DrawNodes(const RenderContext& context, const std::vector<UiNode>& nodes);
   UiSystem* ui_ = nullptr;
   std::vector<UiNode> nodes_;  // reused by every draw

@@ -27,18 +27,34 @@ void Image::Fields(FieldList& f) {
   f.Add("preserveAspect", preserveAspect);
 }
 
+UiBox Image::SpriteBox(const UiBox& screen, const std::string& name) const {
+  if (preserveAspect && !name.empty()) {
+    if (const SpriteSource* src = SpriteLibrary::Get().Find(name)) {
+      const Vec2 s = screen.size();
+      const float k = std::min(s.x / src->svg_size.x, s.y / src->svg_size.y);
+      const Vec2 fit = src->svg_size * k;
+      return {screen.center() - fit * 0.5f, screen.center() + fit * 0.5f};
+    }
+  }
+  return screen;
+}
+
+void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen, bool soon) {
+  if (!sprite) return;
+  auto prepare = [&](const std::string& name, bool later) {
+    const Vec2 size = SpriteBox(screen, name).size();
+    if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
+    ctx.textures->PrepareSprite(name, static_cast<int>(std::lround(size.x)),
+                                static_cast<int>(std::lround(size.y)), later);
+  };
+  prepare(sprite.name, soon || !enabled);
+  for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
+}
+
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
   const Color c = Times(color, tint);
   if (c.a <= 0) return;
-  UiBox box = screen;
-  if (preserveAspect && sprite) {
-    if (const SpriteSource* src = SpriteLibrary::Get().Find(sprite.name)) {
-      const Vec2 s = box.size();
-      const float k = std::min(s.x / src->svg_size.x, s.y / src->svg_size.y);
-      const Vec2 fit = src->svg_size * k;
-      box = {box.center() - fit * 0.5f, box.center() + fit * 0.5f};
-    }
-  }
+  const UiBox box = SpriteBox(screen, sprite.name);
   const Vec2 size = box.size();
   if (size.x < 0.5f || size.y < 0.5f) return;
   if (box.max.x < 0 || box.max.y < 0 || box.min.x > ctx.target_size.x || box.min.y > ctx.target_size.y)

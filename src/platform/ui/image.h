@@ -36,8 +36,12 @@ class Image : public Component {
 
   /// Draws into `screen` (screen pixels, origin bottom-left), colour multiplied by `tint`.
   void DrawUi(const RenderContext& context, const UiBox& screen, Color tint);
+  /// Asks for the sprite at the size DrawUi would take it at in `screen`.
+  void PrepareUi(const RenderContext& context, const UiBox& screen, bool soon);
 
  private:
+  /// The box sprite `name` covers inside `screen`.
+  UiBox SpriteBox(const UiBox& screen, const std::string& name) const;
   void DrawRadial(const RenderContext& context, const UiBox& box, SDL_Texture* texture, Color c,
                   float amount);
   TextureCache::Memo memo_;

@@ -13,6 +13,11 @@ void Text::OnAttach() {
     LogWarning("Text on " + game_object().Path() + ": unknown alignment \"" + alignment + "\"");
 }
 
+void Text::PrepareUi(const RenderContext& ctx, const UiNode& node) {
+  const float px = fontSize * node.scale.y;
+  if (px >= 1) ctx.textures->PrepareGlyphs(text + kNumberGlyphs, static_cast<int>(std::lround(px)), bold);
+}
+
 void Text::DrawUi(const RenderContext& ctx, const UiNode& node) {
   if (text.empty() || color.a <= 0) return;
   if (alignment != parsed_alignment_) {

@@ -41,6 +41,8 @@ class Text : public Component {
 
   /// Draws into the laid-out element `node`.
   void DrawUi(const RenderContext& context, const UiNode& node);
+  /// Renders ahead the glyphs of its text and of numbers at the size it is drawn in `node`.
+  void PrepareUi(const RenderContext& context, const UiNode& node);
 
  private:
   TextureCache::Memo memo_;

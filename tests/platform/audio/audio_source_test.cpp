@@ -191,7 +191,9 @@ TEST_F(AudioTest, ClipLengthsMatchTheirDescriptionsAtEveryPitch) {
                         Case{"Hum", 1, 88200}, Case{"Hum", 0.05f, 882000}, Case{"Hum", 4, 29400}}) {
     const AudioClipData* clip = audio->Clip(c.clip, c.pitch);
     ASSERT_NE(clip, nullptr) << c.clip;
-    EXPECT_EQ(clip->samples.size(), c.samples) << c.clip << " at pitch " << c.pitch;
+    // The length known before rendering is the length rendered.
+    EXPECT_EQ(clip->sample_count, c.samples) << c.clip << " at pitch " << c.pitch;
+    EXPECT_EQ(clip->samples().size(), c.samples) << c.clip << " at pitch " << c.pitch;
     EXPECT_DOUBLE_EQ(clip->seconds, c.samples / 44100.0);
   }
   // Cached: the same clip and pitch is the same data.
@@ -206,7 +208,7 @@ TEST_F(AudioTest, ResamplingKeepsTheWaveShapeAtTheNewSpeed) {
   const AudioClipData* fast = audio->Clip("Hum", 2);
   ASSERT_TRUE(normal && fast);
   // At double speed sample i is sample 2i of the original.
-  for (size_t i = 100; i < 20000; i += 997) EXPECT_EQ(fast->samples[i], normal->samples[2 * i]) << i;
+  for (size_t i = 100; i < 20000; i += 997) EXPECT_EQ(fast->samples()[i], normal->samples()[2 * i]) << i;
 }
 
 TEST_F(AudioTest, AClipThatCannotBeMadeLogsOneErrorAndPlaysNothing) {
@@ -312,6 +314,49 @@ TEST_F(AudioTest, TheDeviceGetsTheVolumeAndOneChannelPerSource) {
   EXPECT_EQ(Mix_Playing(-1), 2);
   source->Stop();
   EXPECT_EQ(Mix_Playing(source->channel()), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(AudioTest, HeadlessPlayNeverRendersAndTheDeviceStartsALongClipWhenItsSamplesAreReady) {
+  // Text of this test alone: the program's sound bank has rendered nothing of it before.
+  WriteClip("Long", "# " + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                        "\nduration 3\n[layer]\nwave sine\nfreq 330\n");
+  MakeWorld();
+  AudioSource* silent = Source("Long");
+  silent->Play();
+  Frames(30);
+  EXPECT_TRUE(silent->isPlaying());
+  EXPECT_NEAR(silent->time(), 30 * kFrame, 1e-6);
+  const AudioClipData* clip = audio->Clip("Long", 1);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->sample_count, 132300u);
+  EXPECT_FALSE(clip->ready()) << "a world without a device needs no samples";
+
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  world.reset();
+  MakeWorld(AudioSystem::Output::Device);
+  if (!audio->has_device()) GTEST_SKIP() << "no audio device, not even SDL's dummy driver";
+  AudioSource* source = Source("Long");
+  source->loop = true;
+  source->Play();  // too long to render here: the play state does not wait for it
+  EXPECT_TRUE(source->isPlaying());
+  const AudioClipData* on_device = audio->Clip("Long", 1);
+  ASSERT_NE(on_device, nullptr);
+  EXPECT_EQ(on_device->sample_count, 132300u);
+  on_device->samples();  // the worker's rendering, waited for here
+  Frames(1);             // which starts it on the device
+  EXPECT_EQ(Mix_Playing(source->channel()), 1);
+  // The play state keeps the game clock's time from Play on, however late the device began.
+  EXPECT_NEAR(source->time(), kFrame, 1e-6);
+  // Stopped before its samples were ready, a clip never reaches the device.
+  WriteClip("Later", "# " + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "\nduration 4\n[layer]\nwave saw\nfreq 110\n");
+  AudioSource* stopped = Source("Later");
+  stopped->Play();
+  stopped->Stop();
+  audio->Clip("Later", 1)->samples();
+  Frames(2);
+  EXPECT_EQ(Mix_Playing(stopped->channel()), 0);
   EXPECT_TRUE(errors.empty());
 }
 

@@ -58,6 +58,11 @@ TEST_P(SynthLength, HasTheLengthItsDescriptionAsksFor) {
   const SynthClip clip = MustSynthesize(GetParam().text);
   EXPECT_EQ(clip.sampleRate, 44100);
   EXPECT_EQ(clip.samples.size(), GetParam().samples);
+  // Planning knows the length before rendering; the rendering is the same samples.
+  const std::optional<SoundPlan> plan = PlanSound(GetParam().text);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->samples, GetParam().samples);
+  EXPECT_EQ(RenderSound(*plan).samples, clip.samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,6 +182,10 @@ TEST_P(SynthError, NamesTheLineAndTheProblem) {
   EXPECT_FALSE(SynthesizeSound(GetParam().text, &error).has_value());
   EXPECT_EQ(error.rfind("line " + std::to_string(GetParam().line) + ": ", 0), 0u) << error;
   EXPECT_NE(error.find(GetParam().words), std::string::npos) << error;
+  // Refused while planning, with the same words: rendering never fails.
+  std::string planned;
+  EXPECT_FALSE(PlanSound(GetParam().text, &planned).has_value());
+  EXPECT_EQ(planned, error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -110,6 +110,29 @@ TEST_F(PathGridTest, ABoxFlushWithTheGridLinesBlocksOnlyTheCellsItCovers) {
     EXPECT_FALSE(service().IsBlocked(*world, p));
 }
 
+TEST_F(PathGridTest, EveryCellAShapeOverlapsIsBlockedAndNoOther) {
+  // A circle over many cells, and a box reaching out of the grid's corner: a cell is blocked
+  // exactly when the circle (or box) reaches into its inside, 0.05 units in from its edges.
+  MakeGrid();
+  GameObject* round = world->CreateObject("Round");
+  round->transform().set_position({-3.3f, 2.2f, 0});
+  round->Add<CircleCollider>()->set_radius(3.1f);
+  Box({9.5f, -9.5f}, {3, 3});  // from (8, -11) to (11, -8): partly outside the grid
+  Step();
+  const float half = 0.5f - 0.05f;
+  int blocked = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const Vec2 c{x - 9.5f, y - 9.5f};
+      const Vec2 d = glm::max(glm::abs(c - Vec2{-3.3f, 2.2f}) - Vec2{half, half}, Vec2{0, 0});
+      const bool in_circle = glm::length(d) < 3.1f;
+      const bool in_box = c.x + half > 8 && c.y - half < -8;
+      EXPECT_EQ(service().IsBlocked(*world, c), in_circle || in_box) << c.x << ", " << c.y;
+      blocked += in_circle || in_box;
+    }
+  EXPECT_GT(blocked, 30);
+}
+
 TEST_F(PathGridTest, RequestsThatCannotBeServedCarryTheErrorFlag) {
   MakeGrid();
   Box({0.5f, 0.5f}, {1, 1});

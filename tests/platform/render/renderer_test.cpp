@@ -4,6 +4,7 @@
 
 #include "platform/render/renderer.h"
 
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +12,17 @@
 #include <vector>
 
 #include "platform/core/random.h"
+#include "platform/data/data_loader.h"
+#include "platform/data/record.h"
 #include "platform/render/camera_noise.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/texture_cache.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/ui_rect.h"
 #include "support/draw_fixture.h"
 
@@ -164,7 +169,7 @@ TEST(CameraTest, TheOrthographicSizeSpansTheHeightOrTheShorterSide) {
   }
 }
 
-TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhileUnused) {
+TEST_F(RenderTest, ShownSpritesAreMadeInTheFrameTheyJoinHiddenOnesWithinHalfASecondAndAllAreKept) {
   MakeCamera();
   SpriteRenderer* hidden = MakeSprite("red", {0, 0, 0});
   hidden->enabled = false;  // as a template's sprite is: never drawn itself
@@ -172,7 +177,12 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   Render(200, 100);
   TextureCache* cache = renderer().capture_textures();
   ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(cache->sprite_rasters(), 2) << "both, the hidden one at the size it would be drawn";
+  EXPECT_EQ(cache->sprite_rasters(), 1) << "the first frame waits only for what it shows";
+  // The background starts in the next frame and is taken in 30 frames after.
+  for (int i = 0; i < 30; ++i) Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 1) << "the hidden one is taken in at a set frame, not when it is done";
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 2) << "and by then at the size it would be drawn";
   // Unused for far longer than the cache keeps a texture: still there when first drawn.
   for (int i = 0; i < 1300; ++i) cache->EndFrame();
   hidden->enabled = true;
@@ -180,15 +190,231 @@ TEST_F(RenderTest, SpritesAreRasterisedInTheFrameTheyJoinHiddenOrNotAndKeptWhile
   EXPECT_EQ(cache->sprite_rasters(), 2) << "the first draw rasterised nothing";
   EXPECT_EQ(Pixel(100, 50), kRed);
 
-  // A picture the sprite may be switched to is made with it.
+  // A picture the sprite may be switched to is made with it, in the background.
   SpriteRenderer* mark = MakeSprite("white", {-3, 0, 0});
   mark->alsoPrepare = {Sprite{"red"}, Sprite{"tall"}};
-  Render(200, 100);
+  for (int i = 0; i < 32; ++i) Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "white and tall; red at this size is made already";
   mark->sprite = Sprite{"tall"};
   Render(200, 100);
   EXPECT_EQ(cache->sprite_rasters(), 4) << "the switch rasterised nothing";
+
+  // Switched to before the background has it, a picture is made at its draw, once.
+  SpriteRenderer* early = MakeSprite("white", {0, 3, 0});
+  early->game_object().transform().set_local_scale({2, 2, 1});
+  early->alsoPrepare = {Sprite{"halves"}};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 5);
+  early->sprite = Sprite{"halves"};
+  Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 6);
+  for (int i = 0; i < 40; ++i) Render(200, 100);
+  EXPECT_EQ(cache->sprite_rasters(), 6) << "the background's copy is dropped";
   (void)shown;
+}
+
+TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
+  // A shot: a sprite half a unit wide with a spark emitter below it, and a template loaded
+  // after the first frame (a bench or a tool asking for one by name).
+  data_.Write("templates/Shot.json", R"({"name": "Shot", "scale": 0.5,
+    "components": [{"type": "SpriteRenderer", "sprite": "blue"}],
+    "children": [{"name": "Sparks", "components": [{"type": "ParticleEmitter", "sprite": "white",
+                  "startSize": 0.3, "endSize": 2, "playOnAwake": false}]}]})");
+  data_.Write("templates/Mark.json",
+              R"({"name": "Mark", "components": [{"type": "SpriteRenderer", "sprite": "tall"}]})");
+  DataLoader loader(data_.path());
+  world().set_data(&loader);
+  MakeCamera();
+  GameObject* shot = loader.Template(world(), "Shot");
+  ASSERT_NE(shot, nullptr);
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 0) << "nothing shown: the first frame waits for nothing";
+  for (int i = 0; i < 30; ++i) Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 2) << "the shot's sprite and its sparks' raster, within half a second";
+
+  GameObject* copy = world().Spawn(*shot, {0, 0, 0}, kIdentityRotation);
+  copy->child(0)->Get<ParticleEmitter>()->Emit(5);
+  world().Frame(1 / 60.f);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 2) << "the copy's first draw rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kWhite) << "sparks over the shot";
+  EXPECT_EQ(Pixel(101, 47), kBlue);
+
+  ASSERT_NE(loader.Template(world(), "Mark"), nullptr);
+  for (int i = 0; i < 31; ++i) Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 3) << "a template loaded later is made too";
+  world().Spawn(*loader.Template(world(), "Mark"), {5, 0, 0}, kIdentityRotation);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 3);
+}
+
+TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
+  MakeCamera();
+  // An overlay with a closed panel (a menu opened later) holding a picture kept in proportion.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* panel = world().CreateObject("Panel", canvas);
+  auto* r = panel->Add<UiRect>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  panel->SetActive(false);
+  GameObject* picture = world().CreateObject("Picture", panel);
+  auto* pr = picture->Add<UiRect>();
+  pr->size = {80, 40};
+  auto* image = picture->Add<Image>();
+  image->sprite = Sprite{"tall"};
+  image->preserveAspect = true;  // 8 x 40 inside its 80 x 40 box
+  for (int i = 0; i < 31; ++i) Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 1);
+  panel->SetActive(true);
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 1) << "opening the panel rasterised nothing";
+  EXPECT_EQ(Pixel(100, 50), kWhite);
+  EXPECT_EQ(Pixel(90, 50), kBlack) << "kept in proportion";
+}
+
+/// A record with a sprite and a list of them, as weapons and skills have.
+struct LookRecord : Record {
+  Sprite icon;
+  std::vector<Sprite> frames;
+  void Fields(FieldList& f) override {
+    f.Add("icon", icon);
+    f.Add("frames", frames);
+  }
+};
+
+TEST_F(RenderTest, PicturesARecordFieldSwapsInAreMadeWithTheOneShown) {
+  static const bool registered = [] {
+    TypeRegistry::Get().RegisterRecord<LookRecord>("LookRecord");
+    return true;
+  }();
+  (void)registered;
+  data_.Write("records/Cold.json",
+              R"({"type": "LookRecord", "fields": {"icon": "blue", "frames": ["red"]}})");
+  data_.Write("records/Warm.json",
+              R"({"type": "LookRecord", "fields": {"icon": "white", "frames": ["halves"]}})");
+  DataLoader loader(data_.path());
+  world().set_data(&loader);
+  ASSERT_TRUE(loader.FindRecord("Cold") && loader.FindRecord("Warm"));
+  MakeCamera();
+  // The icon of the one in use on the HUD, and its first frame in the world.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* icon = world().CreateObject("Icon", canvas);
+  icon->Add<UiRect>()->size = {30, 30};
+  auto* image = icon->Add<Image>();
+  image->sprite = Sprite{"blue"};
+  SpriteRenderer* held = MakeSprite("red", {3, 0, 0});
+  for (int i = 0; i < 32; ++i) Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  EXPECT_EQ(cache.sprite_rasters(), 4) << "blue and white for the icon, red and halves in the world";
+  image->sprite = Sprite{"white"};
+  held->sprite = Sprite{"halves"};
+  Render(200, 100);
+  EXPECT_EQ(cache.sprite_rasters(), 4) << "the swap rasterised nothing";
+  EXPECT_EQ(Pixel(130, 50), kBlue) << "the right half of halves";
+  EXPECT_EQ(Pixel(100, 50), kWhite) << "the icon";
+}
+
+TEST_F(RenderTest, ASlidersFillIsMadeAtTheSizesItShrinksThrough) {
+  MakeCamera();
+  // A bar 180 x 24 on a 200 x 100 overlay whose fill, a square picture, is stretched over the
+  // part filled: its width sets its raster while it is wider than tall.
+  GameObject* canvas = world().CreateObject("Hud");
+  canvas->Add<Canvas>()->referenceResolution = {200, 100};
+  GameObject* bar = world().CreateObject("Bar", canvas);
+  bar->Add<UiRect>()->size = {180, 24};
+  GameObject* fill = world().CreateObject("Fill", bar);
+  auto* fill_rect = fill->Add<UiRect>();
+  fill_rect->size = {0, 0};
+  fill->Add<Image>()->sprite = Sprite{"white"};
+  auto* slider = bar->Add<Slider>();
+  slider->fillRect = Handle<UiRect>(fill_rect);
+  slider->set_maxValue(180);
+  slider->set_value(180);
+  for (int i = 0; i < 32; ++i) Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  const long made = cache.sprite_rasters();
+  for (int value = 179; value >= 0; value -= 3) {
+    slider->set_value(static_cast<float>(value));
+    Render(200, 100);
+  }
+  EXPECT_EQ(cache.sprite_rasters(), made) << "every width it drained through was made ahead";
+  EXPECT_GT(made, 5);
+}
+
+TEST_F(RenderTest, ACacheWithoutARendererRasterisesAheadAndUploadsWhenDrawnOrAsked) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  ASSERT_TRUE(target && sdl);
+  {
+    TextureCache cache(nullptr);
+    cache.set_staged_uploads(true);
+    for (const char* name : {"red", "blue", "white", "tall", "halves"}) cache.PrepareSprite(name, 30, 30);
+    cache.PrepareSprite("red", 30, 30);  // asked twice, made once
+    cache.StartPrepared();               // rasterising while, say, the window's renderer starts
+    cache.PrepareSprite("red", 60, 60);  // asked meanwhile: made with the others
+    cache.MakePrepared();
+    EXPECT_EQ(cache.sprite_rasters(), 0) << "no renderer yet: nothing can be made";
+    cache.set_renderer(sdl);
+    cache.MakePrepared();
+    EXPECT_EQ(cache.sprite_rasters(), 6);
+    // Drawn: uploaded then; the rest in UploadStaged. No raster is made again.
+    const TextureCache::Texture blue = cache.Sprite("blue", 30, 30);
+    ASSERT_NE(blue.texture, nullptr);
+    EXPECT_NEAR(blue.width, 30, 1);
+    cache.UploadStaged(1000);
+    const TextureCache::Texture tall = cache.Sprite("tall", 30, 30);
+    ASSERT_NE(tall.texture, nullptr);
+    EXPECT_LT(tall.width * 3, tall.height) << "in its own proportions";
+    EXPECT_NE(cache.Sprite("red", 60, 60).texture, nullptr);
+    EXPECT_EQ(cache.sprite_rasters(), 6);
+    // Prepared textures stay however long they go unused.
+    for (int i = 0; i < 1300; ++i) cache.EndFrame();
+    EXPECT_EQ(cache.texture_count(), 6u);
+    cache.PrepareSprite("white", 40, 40);
+    cache.StartPrepared();  // left running: the cache waits for it when it goes
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+
+TEST_F(RenderTest, BoxesThatComeToTheSameRasterShareIt) {
+  MakeCamera();
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  const long before = cache.sprite_rasters();
+  // "tall" is 20 x 100: any box up to 4 times narrower is covered by its height, at 20 x 100
+  // (a health bar's fill at every width it shrinks through).
+  TextureCache::Memo memo;
+  const TextureCache::Texture first = cache.Sprite("tall", 20, 100, &memo);
+  for (int width = 19; width >= 5; --width) {
+    const TextureCache::Texture t = cache.Sprite("tall", width, 100, width % 2 ? &memo : nullptr);
+    EXPECT_EQ(t.texture, first.texture) << width;
+    EXPECT_EQ(t.width, 20);
+    EXPECT_EQ(t.height, 100);
+  }
+  EXPECT_EQ(cache.sprite_rasters(), before + 1);
+  // Stretched further, it takes the mean of the two scales: another raster.
+  const TextureCache::Texture thin = cache.Sprite("tall", 2, 100, &memo);
+  EXPECT_NE(thin.texture, first.texture);
+  EXPECT_EQ(thin.width, 6);
+  EXPECT_LT(thin.height, 40) << "not its full height";
+  EXPECT_EQ(cache.sprite_rasters(), before + 2);
+  EXPECT_EQ(cache.Sprite("tall", 10, 100, &memo).texture, first.texture) << "the memo follows the box";
+  // A fill draining from 100 x 60 to 61 x 60 (its width sets the raster): a few rasters in
+  // steps, each covering its box and at most a step (9 %) larger.
+  const long draining = cache.sprite_rasters();
+  for (int width = 100; width > 60; --width) {
+    const TextureCache::Texture t = cache.Sprite("white", width, 60, &memo);
+    EXPECT_GE(t.width, width);
+    EXPECT_LE(t.width, width * 1.1 + 1);
+  }
+  EXPECT_LE(cache.sprite_rasters() - draining, 7) << "eight steps an octave; 100 to 61 is 0.7 of one";
+  EXPECT_EQ(cache.Sprite("white", 40, 40).width, 40) << "in proportion: exactly its box";
+  EXPECT_EQ(cache.Sprite("nothing", 10, 10, &memo).texture, nullptr);
 }
 
 TEST_F(RenderTest, ColourTintsTheSprite) {
@@ -451,6 +677,68 @@ TEST_F(RenderTest, UnchangedTextsAndSpritesAreNotMadeAgain) {
   text->bold = true;
   Render(200, 100);
   EXPECT_EQ(cache.text_renders(), 4);
+}
+
+TEST_F(RenderTest, NumbersArePutTogetherFromGlyphsRenderedAheadWithTheFontsOwnPixels) {
+  MakeCamera();
+  GameObject* o = world().CreateObject("Damage");
+  auto* number = o->Add<TextMesh>();
+  number->text = "-20";
+  number->bold = true;
+  Render(200, 100);
+  for (int i = 0; i < 10; ++i) Render(200, 100);  // the glyphs asked for, a few a frame
+  TextureCache& cache = *renderer().capture_textures();
+  const long glyphs = cache.glyph_renders();
+  EXPECT_GT(glyphs, 10) << "the digits and signs at the size it is drawn";
+  const int px = static_cast<int>(std::lround(number->fontSize * kWorldUnitsPerFontSize * 10));
+  // Strings made of those glyphs, plain and wrapped in every alignment, have exactly the pixels
+  // the font renders; one with kerning (or a glyph not asked for) is rendered by the font.
+  TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", px);
+  ASSERT_NE(font, nullptr);
+  struct Case {
+    const char* text;
+    int wrap;
+    float align;
+    int ttf_align;
+  };
+  const Case cases[] = {
+      {"-7", 0, 0, TTF_WRAPPED_ALIGN_LEFT},       {"-1250", 0, 0.5f, TTF_WRAPPED_ALIGN_CENTER},
+      {" : 13", 200, 0, TTF_WRAPPED_ALIGN_LEFT},  {"+4.5%", 200, 0.5f, TTF_WRAPPED_ALIGN_CENTER},
+      {"10/10", 201, 1, TTF_WRAPPED_ALIGN_RIGHT}, {"WAVE", 0, 0, TTF_WRAPPED_ALIGN_LEFT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const long composed = cache.composed_texts();
+    const TextureCache::Texture t = cache.Text(c.text, px, true, c.wrap, c.align);
+    EXPECT_EQ(cache.composed_texts() - composed, std::string(c.text) == "WAVE" ? 0 : 1);
+    const SDL_Surface* made = TextureCache::Pixels(t.texture);
+    TTF_SetFontWrappedAlign(font, c.ttf_align);
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended_Wrapped(font, c.text, SDL_Color{255, 255, 255, 255}, c.wrap);
+    SDL_Surface* expected = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(made && expected);
+    ASSERT_EQ(made->w, expected->w);
+    ASSERT_EQ(made->h, expected->h);
+    int differ = 0;
+    for (int y = 0; y < made->h; ++y)
+      for (int x = 0; x < made->w; ++x) {
+        const Uint32 a = static_cast<const Uint32*>(made->pixels)[y * made->pitch / 4 + x];
+        const Uint32 b = static_cast<const Uint32*>(expected->pixels)[y * expected->pitch / 4 + x];
+        differ += (a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b);
+      }
+    EXPECT_EQ(differ, 0);
+    SDL_FreeSurface(rendered);
+    SDL_FreeSurface(expected);
+  }
+  TTF_CloseFont(font);
+  EXPECT_EQ(cache.glyph_renders(), glyphs) << "no glyph rendered after those asked for";
+  // A damage number of any value costs no font rendering.
+  for (int value = 1; value < 40; value += 7) {
+    number->text = "-" + std::to_string(value * 11);
+    Render(200, 100);
+  }
+  EXPECT_EQ(cache.glyph_renders(), glyphs);
+  EXPECT_EQ(cache.composed_texts(), 5 + 1 + 6)
+      << "the cases, -20 (its glyphs rendered ahead in its first frame), the six values";
 }
 
 TEST_F(RenderTest, WorldTextSitsOnItsObjectByAlignment) {
