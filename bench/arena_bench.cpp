@@ -24,6 +24,7 @@
 
 #include "app/bot.h"
 #include "app/type_setup.h"
+#include "bench_support.h"
 #include "combat/level_manager.h"
 #include "combat/player.h"
 #include "enemies/enemy_spawner.h"
@@ -46,18 +47,14 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 using emberfall::kArenaScene;  // the open arena's build index
 int g_long_run_minutes = 2;
 
-/// The arena scene (build index 1), or a scene file, in a headless world. The bot continues the
+/// The open arena (kArenaScene), or a scene file, in a headless world. The bot continues the
 /// run after each death, so that every frame is played.
 struct ArenaWorld {
   explicit ArenaWorld(uint64_t seed, const std::string& scene_file = "") {
     RegisterAllTypes();
     SetLogSink(nullptr);
     // The arena holds the save data: keep its file out of the working folder.
-    static const std::string folder = [] {
-      std::string pattern = "/tmp/emberfall-bench-XXXXXX";
-      return mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
-    }();
-    SetPersistentDataPath(folder);
+    UseBenchSaveFolder();
     GameRandom().Seed(seed);
     world = std::make_unique<World>();
     loader = std::make_unique<DataLoader>(GameDataPath());

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/type_setup.h"
+#include "bench_support.h"
 #include "platform/core/engine_systems.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -122,11 +123,7 @@ StartFigures LoadAndFirstFrames(int scene) {
 void BM_SceneLoadToFirstFrame(benchmark::State& state) {
   RegisterAllTypes();
   SetLogSink(nullptr);
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/emberfall-bench-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
-  }();
-  SetPersistentDataPath(folder);
+  UseBenchSaveFolder();
   const int scene = static_cast<int>(state.range(0));
   static bool cold_done = false;
   StartFigures cold;
