@@ -3,7 +3,7 @@
 # death screen or SECONDS of game time; prints each run's survival and kills, then the median
 # survival and the kills per minute over all runs (kills / minutes survived, summed).
 #
-#   tools/bot_figures.sh [SIM] [SEEDS] [SECONDS] [SCENE]    defaults: the release runner, 20, 300, 1
+#   tools/bot_figures.sh [SIM] [SEEDS] [SECONDS] [SCENE]    defaults: the release runner, 20, 300, 4
 #
 # A run that reaches SECONDS counts as surviving SECONDS.
 set -euo pipefail
