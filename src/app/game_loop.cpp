@@ -96,7 +96,9 @@ const char* const kGameUsage =
     "  --replay PATH  play a recorded script back in the window\n"
     "  --startup-time print how long the start took, up to the first frame presented, and quit\n"
     "  --version      print the version\n"
-    "Environment: EMBERFALL_DATA names the data folder.\n";
+    "Environment: EMBERFALL_DATA names the data folder. EMBERFALL_RENDERER=software draws the window\n"
+    "with the game's own rasteriser, =gpu on SDL's GPU renderer (OpenGL, ...); unset or auto: software\n"
+    "where GL could only rasterise in software too (on Linux, no GPU render node in /dev/dri).\n";
 
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std::string* error) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -158,7 +160,8 @@ struct GameSession::State {
   long replay_frames = -1;  // -1: until the window closes
   std::string session_folder;
   bool fixed_clock = false;
-  bool fullscreen = false;  // as last set from the settings (F11 toggles without them)
+  WindowDrawing drawing = WindowDrawing::kGpu;  // chosen at the start, kept for the session
+  bool fullscreen = false;                      // as last set from the settings (F11 toggles without them)
   long frame = 0;
   Uint64 last = 0;
 
@@ -192,11 +195,13 @@ struct GameSession::State {
       *status = 2;
       return false;
     }
+    renderer->set_window_drawing(drawing);
     renderer->PrepareForWindow(*world, world->input().screen_size);
     if (!renderer->AttachWindow(window, true)) {
       *status = 1;
       return false;
     }
+    drawing = renderer->window_drawing();  // the GPU from now on when software could not start
     frame = 0;
     last = SDL_GetPerformanceCounter();
     return true;
@@ -268,8 +273,21 @@ World* GameSession::world() const { return s_->world.get(); }
 
 bool GameSession::recording() const { return s_->recorder.recording(); }
 
+std::string GameSession::renderer_name() const {
+  Renderer* renderer = s_->world ? s_->world->system<Renderer>() : nullptr;
+  return renderer ? renderer->backend_name() : "";
+}
+
 bool GameSession::Start() {
   State& s = *s_;
+  std::optional<WindowDrawing> asked;
+  if (!ParseWindowDrawing(s.options.renderer.c_str(), &asked)) {
+    std::fprintf(stderr, "emberfall: EMBERFALL_RENDERER must be software, gpu or auto, not \"%s\"\n",
+                 s.options.renderer.c_str());
+    status_ = 2;
+    return false;
+  }
+  s.drawing = ChooseWindowDrawing(asked, "/dev/dri");
   RegisterAllTypes();
   if (!s.options.replay.empty()) {
     InputScript script;

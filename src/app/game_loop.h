@@ -21,6 +21,9 @@ struct GameOptions {
   bool version = false, help = false;
   /// Print how long the start took, up to the first frame presented, and end there.
   bool startup_time = false;
+  /// How the window is drawn: "software", "gpu", or "auto"/empty for the automatic choice (the
+  /// game's software rasteriser where GL would be software too). From EMBERFALL_RENDERER.
+  std::string renderer;
 };
 
 /// Parses the game's command line; false with the reason in `error`.
@@ -47,6 +50,8 @@ class GameSession {
   /// Ends the session: a recording in progress is written. Returns the exit status.
   int Finish();
   int status() const { return status_; }
+  /// What draws the window ("software", "opengl", ...), "" before Start.
+  std::string renderer_name() const;
   /// The world being played (null before Start and after Finish).
   World* world() const;
 

@@ -87,14 +87,13 @@ int RunGame(const GameOptions& options) {
         const double presented_ms = MsSinceStart();
         timespec wall{};
         clock_gettime(CLOCK_REALTIME, &wall);
-        SDL_RendererInfo info{};
-        SDL_Renderer* renderer = SDL_GetRenderer(window);
-        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) info.name = "none";
+        std::string renderer = session.renderer_name();
+        if (renderer.empty()) renderer = "no";
         std::printf(
             "emberfall: first frame of scene %d presented %.1f ms after start (SDL and the window %.1f ms, "
             "scene load %.1f ms, first frame %.1f ms; %s renderer, video driver %s); wall clock %lld.%09ld\n",
             options.scene, presented_ms, window_ms, loaded_ms - window_ms, presented_ms - loaded_ms,
-            info.name, SDL_GetCurrentVideoDriver(), static_cast<long long>(wall.tv_sec), wall.tv_nsec);
+            renderer.c_str(), SDL_GetCurrentVideoDriver(), static_cast<long long>(wall.tv_sec), wall.tv_nsec);
         std::fflush(stdout);
         more = false;
       }
@@ -124,6 +123,7 @@ int GameMain(int argc, char** argv) {
     std::fputs(kGameUsage, stdout);
     return 0;
   }
+  if (const char* renderer = SDL_getenv("EMBERFALL_RENDERER")) options.renderer = renderer;
   return RunGame(options);
 }
 

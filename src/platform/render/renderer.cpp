@@ -1,7 +1,10 @@
 #include "platform/render/renderer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -38,6 +41,44 @@ void Squeeze(std::vector<T*>& list) {
 bool Shown(const GameObject& o) { return o.active_in_hierarchy() && !o.destroy_requested(); }
 
 }  // namespace
+
+// ---- the window's drawing ----
+
+bool ParseWindowDrawing(const char* value, std::optional<WindowDrawing>* out) {
+  if (value == nullptr || *value == 0 || SDL_strcasecmp(value, "auto") == 0) {
+    out->reset();
+    return true;
+  }
+  if (SDL_strcasecmp(value, "software") == 0) {
+    *out = WindowDrawing::kSoftware;
+    return true;
+  }
+  if (SDL_strcasecmp(value, "gpu") == 0) {
+    *out = WindowDrawing::kGpu;
+    return true;
+  }
+  return false;
+}
+
+bool HasRenderNode(const std::string& dri_folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(dri_folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("renderD", 0) == 0 && ::access(it->path().c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder) {
+  if (asked) return *asked;
+#ifdef __linux__
+  return HasRenderNode(dri_folder) ? WindowDrawing::kGpu : WindowDrawing::kSoftware;
+#else
+  (void)dri_folder;
+  return WindowDrawing::kGpu;
+#endif
+}
 
 Renderer::Renderer() = default;
 
@@ -132,7 +173,8 @@ void Renderer::PrepareForWindow(World& world, Vec2 size) {
   if (window_renderer_) return;
   Camera* camera = Camera::Main(world);
   if (!camera) return;
-  window_textures_ = std::make_unique<TextureCache>(nullptr);
+  // The rasteriser draws from the textures' own pixels.
+  window_textures_ = std::make_unique<TextureCache>(nullptr, window_drawing_ == WindowDrawing::kSoftware);
   window_textures_->set_staged_uploads(true);
   RenderContext ctx;
   ctx.textures = window_textures_.get();
@@ -150,9 +192,18 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
   if (window_textures_ && !window_textures_->renderer()) staged = std::move(window_textures_);
   window_textures_.reset();
   if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
+  window_renderer_ = nullptr;
+  window_soft_ = false;
+  output_size_ = {0, 0};
   window_ = window;
-  const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  window_renderer_ = SDL_CreateRenderer(window, -1, flags);
+  if (window_drawing_ == WindowDrawing::kSoftware) {
+    window_soft_ = AttachSoftwareWindow(window);
+    if (!window_soft_) window_drawing_ = WindowDrawing::kGpu;
+  }
+  if (!window_renderer_) {
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    window_renderer_ = SDL_CreateRenderer(window, -1, flags);
+  }
   if (!window_renderer_) {
     LogWarning(std::string("Renderer: no GPU renderer (") + SDL_GetError() + "), drawing in software");
     window_renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -166,16 +217,43 @@ bool Renderer::AttachWindow(SDL_Window* window, bool vsync) {
     window_textures_ = std::move(staged);
     window_textures_->set_renderer(window_renderer_);
   } else {
-    window_textures_ = std::make_unique<TextureCache>(window_renderer_);
+    window_textures_ = std::make_unique<TextureCache>(window_renderer_, window_soft_);
     window_textures_->set_staged_uploads(true);
   }
   return true;
 }
 
+bool Renderer::AttachSoftwareWindow(SDL_Window* window) {
+  // Else SDL 2.26 puts a GL texture behind the framebuffer on X11: the very start this avoids.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's software renderer on the window clears it and presents it (SDL_UpdateWindowSurface);
+  // after a resize it takes the new framebuffer, as SDL_GetWindowSurface does.
+  window_renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Surface* framebuffer = window_renderer_ ? SDL_GetWindowSurface(window) : nullptr;
+  if (!framebuffer) {
+    LogWarning(std::string("Renderer: no window framebuffer (") + SDL_GetError() + "), drawing on the GPU");
+  } else if (const SDL_PixelFormat* f = framebuffer->format;
+             f->BytesPerPixel != 4 || f->Rmask != 0xff0000 || f->Gmask != 0xff00 || f->Bmask != 0xff) {
+    // The rasteriser writes ARGB8888 words; an X8R8G8B8 framebuffer takes them as they are.
+    LogWarning(std::string("Renderer: the window's framebuffer is ") + SDL_GetPixelFormatName(f->format) +
+               ", drawing on the GPU");
+    framebuffer = nullptr;
+  }
+  if (!framebuffer) {
+    if (window_renderer_) SDL_DestroyRenderer(window_renderer_);
+    window_renderer_ = nullptr;
+    return false;
+  }
+  if (!soft_) soft_ = std::make_unique<SoftRaster>(soft_threads_);
+  return true;
+}
+
 std::string Renderer::backend_name() const {
+  if (!window_renderer_) return "";
+  if (window_soft_) return "software";
   SDL_RendererInfo info;
-  if (!window_renderer_ || SDL_GetRendererInfo(window_renderer_, &info) != 0) return "";
-  return info.name;
+  if (SDL_GetRendererInfo(window_renderer_, &info) != 0) return "";
+  return SDL_strcmp(info.name, "software") == 0 ? "SDL software" : info.name;
 }
 
 bool Renderer::EnsureSurface(int width, int height) {
@@ -243,7 +321,9 @@ void Renderer::FrameUpdate(World& world, float dt) {
 
 void Renderer::Draw(World& world) {
   Compact();
-  if (window_renderer_) {
+  if (window_soft_) {
+    DrawSoftwareWindow(world);
+  } else if (window_renderer_) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(window_renderer_, &w, &h);
     if (w != output_size_.x || h != output_size_.y) {
@@ -264,6 +344,22 @@ void Renderer::Draw(World& world) {
     capture_requested_ = false;
     RenderNow(world, capture_width_, capture_height_);
   }
+}
+
+void Renderer::DrawSoftwareWindow(World& world) {
+  // A resize or a fullscreen toggle makes a new framebuffer; this fetches it (SDL's renderer on
+  // the window has dropped the old one on the same size change).
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+  if (!framebuffer || framebuffer->w <= 0 || framebuffer->h <= 0) return;
+  if (framebuffer->w != output_size_.x || framebuffer->h != output_size_.y) {
+    output_size_ = {framebuffer->w, framebuffer->h};
+    SDL_RenderSetViewport(window_renderer_, nullptr);
+  }
+  soft_->set_target(framebuffer);
+  RenderFrame(world, window_renderer_, *window_textures_, {framebuffer->w, framebuffer->h}, soft_.get());
+  soft_->set_target(nullptr);
+  SDL_RenderPresent(window_renderer_);
+  window_textures_->UploadStaged(kUploadBudgetMs);
 }
 
 void Renderer::PrepareAhead(World& world, const RenderContext& ctx) {

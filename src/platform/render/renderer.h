@@ -4,13 +4,15 @@
 // the main camera (drawables sorted by sorting layer, order in layer, entry order), then the
 // overlay canvases.
 //
-// With a window it draws every frame on a GPU renderer (software when none can be made).
-// Headless it draws nothing unless a frame is asked for, which it renders in software into an
-// SDL surface (the runner's screenshots, tests, benchmarks).
+// With a window it draws every frame, either on a GPU renderer or with the game's own software
+// rasteriser straight into the window's framebuffer (where GL would only be a software
+// rasteriser too, slower to start and to upload into). Headless it draws nothing unless a frame is asked for,
+// which it renders in software into an SDL surface (the runner's screenshots, tests, benchmarks).
 
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +32,21 @@ class FollowCamera;
 class SoftRaster;
 class TextureCache;
 
+/// How a window is drawn: through SDL on a GPU renderer, or by the software rasteriser into the
+/// window's own framebuffer.
+enum class WindowDrawing { kGpu, kSoftware };
+
+/// Reads a choice of window drawing as EMBERFALL_RENDERER gives it: "software" or "gpu" (any
+/// case), or "auto", empty or unset (`value` null) for the automatic choice (`*out` empty). False
+/// for anything else.
+bool ParseWindowDrawing(const char* value, std::optional<WindowDrawing>* out);
+/// Whether `dri_folder` (Linux: /dev/dri) holds a GPU render node (renderD*) this process may
+/// open for reading and writing. Without one, Mesa's GL can only rasterise in software.
+bool HasRenderNode(const std::string& dri_folder);
+/// `asked` when given; otherwise software on Linux without a render node in `dri_folder`, and
+/// the GPU everywhere else.
+WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder);
+
 class Renderer : public System {
  public:
   /// World drawables in this sorting layer or above are drawn over the overlay canvases (the
@@ -41,14 +58,22 @@ class Renderer : public System {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Draws every frame into `window` from now on: on a GPU renderer (synchronised with the
-  /// display when `vsync`), else in software. False, with the reason logged, when neither works.
+  /// How the next AttachWindow draws the window (the GPU unless set); set before
+  /// PrepareForWindow, whose textures are made for it.
+  void set_window_drawing(WindowDrawing drawing) { window_drawing_ = drawing; }
+  /// How the window is drawn: as set, or the GPU after a software start failed.
+  WindowDrawing window_drawing() const { return window_drawing_; }
+  /// Draws every frame into `window` from now on. On the GPU: an SDL renderer (synchronised with
+  /// the display when `vsync`), else SDL's software one. In software: the rasteriser into the
+  /// window's framebuffer (the GPU when the window has none it can draw into). False, with the
+  /// reason logged, when nothing works.
   bool AttachWindow(SDL_Window* window, bool vsync);
   /// Starts making ready, on other threads, what the world will draw first in a window whose
   /// drawable is `size` pixels, ahead of AttachWindow: a GPU renderer takes long to start (a
   /// tenth of a second with software GL), and the sprites are rasterised meanwhile.
   void PrepareForWindow(World& world, Vec2 size);
-  /// The window's SDL renderer ("opengl", "software", ...); "" without a window.
+  /// What draws the window: "software" for the rasteriser, else the SDL renderer's name
+  /// ("opengl", ...; "SDL software" for SDL's own); "" without a window.
   std::string backend_name() const;
 
   /// Renders the next frame's drawing in software at width x height pixels into capture().
@@ -96,6 +121,11 @@ class Renderer : public System {
 
  private:
   bool EnsureSurface(int width, int height);
+  /// The software window's SDL renderer on its framebuffer, and the rasteriser; false when the
+  /// framebuffer cannot be drawn into.
+  bool AttachSoftwareWindow(SDL_Window* window);
+  /// The software window's frame: drawn into its framebuffer and presented.
+  void DrawSoftwareWindow(World& world);
   void RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size, SoftRaster* soft);
   /// Makes ready what the drawables that joined since the last frame, and every template's, will
   /// draw with this view, so that no first draw (a spawned copy's) rasterises anything.
@@ -109,6 +139,8 @@ class Renderer : public System {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* window_renderer_ = nullptr;
+  WindowDrawing window_drawing_ = WindowDrawing::kGpu;
+  bool window_soft_ = false;             // the window is drawn by soft_ into its framebuffer
   SDL_Point output_size_{0, 0};          // the window's drawable at the last frame
   std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera
   size_t templates_prepared_ = 0;        // the loader's template count when they were last prepared
