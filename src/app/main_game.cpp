@@ -49,7 +49,8 @@ int RunGame(const GameOptions& options) {
   SetGameDataPath(data);
   // The sounds render on a worker while SDL, the window and the first scene start.
   SoundBank::Get().Preload(data + "/sounds");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+  // Game controllers start after the first frame (below): their scan is no part of the start.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "emberfall: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
@@ -97,6 +98,10 @@ int RunGame(const GameOptions& options) {
         std::fflush(stdout);
         more = false;
       }
+      // Controllers already plugged in arrive as SDL_CONTROLLERDEVICEADDED events of the next
+      // frame, as those plugged in later do.
+      if (more && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "emberfall: no game controllers: %s\n", SDL_GetError());
       while (more) more = session.Frame();
     }
     status = session.Finish();
