@@ -88,13 +88,17 @@ std::string MakeSessionFolder() {
 }  // namespace
 
 const char* const kGameUsage =
-    "usage: emberfall [--scene N] [--record PATH | --replay PATH] [--startup-time] [--version] [--help]\n"
+    "usage: emberfall [--scene N] [--record PATH | --replay PATH] [--bot] [--startup-time] [--frame-times]\n"
+    "                 [--version] [--help]\n"
     "  --scene N      start in build index N instead of the main menu\n"
     "  --record PATH  write the session to PATH as an input script (its state dump beside it,\n"
     "                 PATH.dump.json); emberfall-sim --input PATH replays it. F9 starts and stops a\n"
     "                 recording while playing.\n"
     "  --replay PATH  play a recorded script back in the window\n"
+    "  --bot          start with the built-in bot playing (F2 hands the sticks to it and back)\n"
     "  --startup-time print how long the start took, up to the first frame presented, and quit\n"
+    "  --frame-times  print at the end how long the frames took to make and present (their work,\n"
+    "                 not the wait for the next) and how many ran a second\n"
     "  --version      print the version\n"
     "Environment: EMBERFALL_DATA names the data folder. EMBERFALL_RENDERER=software draws the window\n"
     "with the game's own rasteriser, =gpu on SDL's GPU renderer (OpenGL, ...); unset or auto: software\n"
@@ -126,6 +130,10 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       if (!path(o.replay, "--replay")) return false;
     } else if (a == "--startup-time") {
       o.startup_time = true;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--frame-times") {
+      o.frame_times = true;
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--help" || a == "-h") {
@@ -164,6 +172,9 @@ struct GameSession::State {
   bool fullscreen = false;                      // as last set from the settings (F11 toggles without them)
   long frame = 0;
   Uint64 last = 0;
+  Uint64 next_due = 0;          // when the next paced frame is to start
+  std::vector<double> work_ms;  // --frame-times: each frame's own time, the first left out
+  Uint64 timed_from = 0, timed_to = 0;
 
   ~State() { RemoveSessionFolder(); }
 
@@ -288,6 +299,7 @@ bool GameSession::Start() {
     return false;
   }
   s.drawing = ChooseWindowDrawing(asked, "/dev/dri");
+  s.bot_playing = s.options.bot;
   RegisterAllTypes();
   if (!s.options.replay.empty()) {
     InputScript script;
@@ -414,16 +426,38 @@ bool GameSession::Frame() {
     status_ = 2;
     return false;
   }
+  const Uint64 frame_end = SDL_GetPerformanceCounter();
+  if (s.options.frame_times && s.frame > 1) {
+    if (s.timed_from == 0) s.timed_from = frame_start;
+    s.timed_to = frame_end;
+    s.work_ms.push_back(static_cast<double>(frame_end - frame_start) * 1e3 / ticks_per_second);
+  }
   if (s.paced) {
-    // Up to 60 frames a second, also where the display has no vertical sync.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / ticks_per_second;
-    if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
+    // Up to 60 frames a second, also where nothing waits for the display (no vertical sync, or
+    // the software window): each frame is due a period after the one before was, so that the
+    // rate holds on average; one more than a period late starts the count again.
+    const auto period = static_cast<Uint64>(ticks_per_second * kFrameSeconds);
+    s.next_due =
+        s.next_due != 0 && frame_start < s.next_due + period ? s.next_due + period : frame_start + period;
+    if (frame_end < s.next_due)
+      SDL_Delay(static_cast<Uint32>((s.next_due - frame_end) * 1000 / ticks_per_second));
   }
   return true;
 }
 
 int GameSession::Finish() {
   State& s = *s_;
+  if (s.options.frame_times && !s.work_ms.empty()) {
+    std::vector<double> ms = s.work_ms;
+    std::sort(ms.begin(), ms.end());
+    const double seconds = static_cast<double>(s.timed_to - s.timed_from) / SDL_GetPerformanceFrequency();
+    std::printf(
+        "emberfall: %zu frames in %.1f s, %.1f a second; each made and presented in %.2f ms (median; 95th "
+        "percentile %.2f, worst %.2f); %s renderer\n",
+        ms.size(), seconds, seconds > 0 ? ms.size() / seconds : 0.0, ms[ms.size() / 2],
+        ms[ms.size() * 95 / 100], ms.back(), renderer_name().c_str());
+    std::fflush(stdout);
+  }
   if (s.recorder.recording() && s.world && !s.WriteRecording() && status_ == 0) status_ = 1;
   s.world.reset();
   s.RemoveSessionFolder();

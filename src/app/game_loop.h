@@ -2,7 +2,8 @@
 // The game in a window, one frame at a time, so that main() and the tests drive the same loop:
 // a test pushes SDL events and calls Frame() under the dummy video driver.
 //
-// emberfall [--scene N] [--record PATH | --replay PATH] [--startup-time] [--version] [--help]
+// emberfall [--scene N] [--record PATH | --replay PATH] [--bot] [--startup-time] [--frame-times]
+//           [--version] [--help]
 
 #include <SDL2/SDL.h>
 
@@ -21,6 +22,10 @@ struct GameOptions {
   bool version = false, help = false;
   /// Print how long the start took, up to the first frame presented, and end there.
   bool startup_time = false;
+  /// Start with the built-in bot playing (as F2 toggles it).
+  bool bot = false;
+  /// Print at the end how long the frames took to make and present, and how many a second ran.
+  bool frame_times = false;
   /// How the window is drawn: "software", "gpu", or "auto"/empty for the automatic choice (the
   /// game's software rasteriser where GL would be software too). From EMBERFALL_RENDERER.
   std::string renderer;

@@ -297,9 +297,12 @@ TEST(GameOptionsTest, ParsesTheWindowsOptions) {
   ASSERT_TRUE(ParseGameOptions({"--version", "--help"}, o, nullptr));
   EXPECT_TRUE(o.version && o.help);
   EXPECT_FALSE(o.startup_time);
+  EXPECT_FALSE(o.bot || o.frame_times);
   ASSERT_TRUE(ParseGameOptions({"--scene", "4", "--startup-time"}, o, nullptr));
   EXPECT_TRUE(o.startup_time);
   EXPECT_EQ(o.scene, 4);
+  ASSERT_TRUE(ParseGameOptions({"--bot", "--frame-times"}, o, nullptr));
+  EXPECT_TRUE(o.bot && o.frame_times);
 }
 
 // A held fire button replays as held: down in its first frame, up in the frame after its release.
