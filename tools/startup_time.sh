@@ -8,6 +8,8 @@
 #   tools/startup_time.sh [GAME] [RUNS] [DISPLAY_NUMBER] [SCENES]   defaults: the release game, 9, 42, "0 4"
 #
 # An X server already on that display is used; otherwise Xvfb is started there and stopped after.
+# EMBERFALL_RENDERER=software|gpu in the environment picks how the window is drawn (automatic
+# without it); each line names the one used.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -66,5 +66,28 @@ TEST(GameWindowTest, TheOffscreenDriverAskedForRunsUntilItIsStopped) {
   EXPECT_EQ(run.err.find("no display"), std::string::npos) << run.err;
 }
 
+TEST(GameWindowTest, EmberfallRendererChoosesTheWindowsDrawingOrIsRefused) {
+  if (!fs::exists(GamePath())) GTEST_SKIP() << "no windowed build";
+  struct Case {
+    const char* value;
+    int status;
+    const char* err;  // in what it prints, or "" when it must warn of nothing (no fallback)
+  };
+  const Case cases[] = {
+      {"software", 0, ""},
+      {"opengl", 2, "emberfall: EMBERFALL_RENDERER must be software, gpu or auto, not \"opengl\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const GameRun run =
+        RunWithoutDisplay(std::string("SDL_VIDEODRIVER=offscreen EMBERFALL_RENDERER=") + c.value, 2);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (*c.err)
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    else
+      EXPECT_EQ(run.err.find("Renderer:"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace emberfall
