@@ -82,10 +82,11 @@ TEST(GameWindowTest, EmberfallRendererChoosesTheWindowsDrawingOrIsRefused) {
     const GameRun run =
         RunWithoutDisplay(std::string("SDL_VIDEODRIVER=offscreen EMBERFALL_RENDERER=") + c.value, 2);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (*c.err)
+    if (*c.err) {
       EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-    else
+    } else {
       EXPECT_EQ(run.err.find("Renderer:"), std::string::npos) << run.err;
+    }
   }
 }
 

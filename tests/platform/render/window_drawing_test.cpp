@@ -47,7 +47,9 @@ TEST(WindowDrawingTest, TheEnvironmentValueIsReadOrRefused) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     std::optional<WindowDrawing> asked = WindowDrawing::kGpu;  // overwritten when valid
     EXPECT_EQ(ParseWindowDrawing(c.value, &asked), c.valid);
-    if (c.valid) EXPECT_EQ(asked, c.asked);
+    if (c.valid) {
+      EXPECT_EQ(asked, c.asked);
+    }
   }
 }
 
