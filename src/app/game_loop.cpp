@@ -429,7 +429,7 @@ bool GameSession::Frame() {
   const Uint64 frame_end = SDL_GetPerformanceCounter();
   if (s.options.frame_times && s.frame > 1) {
     if (s.timed_from == 0) s.timed_from = frame_start;
-    s.timed_to = frame_end;
+    s.timed_to = frame_start;  // the rate counts the periods between the timed frames' starts
     s.work_ms.push_back(static_cast<double>(frame_end - frame_start) * 1e3 / ticks_per_second);
   }
   if (s.paced) {
@@ -454,7 +454,7 @@ int GameSession::Finish() {
     std::printf(
         "emberfall: %zu frames in %.1f s, %.1f a second; each made and presented in %.2f ms (median; 95th "
         "percentile %.2f, worst %.2f); %s renderer\n",
-        ms.size(), seconds, seconds > 0 ? ms.size() / seconds : 0.0, ms[ms.size() / 2],
+        ms.size(), seconds, seconds > 0 ? (ms.size() - 1) / seconds : 0.0, ms[ms.size() / 2],
         ms[ms.size() * 95 / 100], ms.back(), renderer_name().c_str());
     std::fflush(stdout);
   }
