@@ -102,7 +102,8 @@ const char* const kGameUsage =
     "  --version      print the version\n"
     "Environment: EMBERFALL_DATA names the data folder. EMBERFALL_RENDERER=software draws the window\n"
     "with the game's own rasteriser, =gpu on SDL's GPU renderer (OpenGL, ...); unset or auto: software\n"
-    "where GL could only rasterise in software too (on Linux, no GPU render node in /dev/dri).\n";
+    "where GL could only rasterise in software too (on Linux, no GPU render node in /dev/dri, or\n"
+    "LIBGL_ALWAYS_SOFTWARE=1).\n";
 
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std::string* error) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -298,7 +299,7 @@ bool GameSession::Start() {
     status_ = 2;
     return false;
   }
-  s.drawing = ChooseWindowDrawing(asked, "/dev/dri");
+  s.drawing = ChooseWindowDrawing(asked, "/dev/dri", SDL_getenv("LIBGL_ALWAYS_SOFTWARE"));
   s.bot_playing = s.options.bot;
   RegisterAllTypes();
   if (!s.options.replay.empty()) {

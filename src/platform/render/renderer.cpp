@@ -70,12 +70,17 @@ bool HasRenderNode(const std::string& dri_folder) {
   return false;
 }
 
-WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder) {
+WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder,
+                                  const char* libgl_always_software) {
   if (asked) return *asked;
 #ifdef __linux__
+  const char* forced = libgl_always_software;
+  if (forced && *forced && SDL_strcmp(forced, "0") != 0 && SDL_strcasecmp(forced, "false") != 0 &&
+      SDL_strcasecmp(forced, "no") != 0)
+    return WindowDrawing::kSoftware;
   return HasRenderNode(dri_folder) ? WindowDrawing::kGpu : WindowDrawing::kSoftware;
 #else
-  (void)dri_folder;
+  (void)dri_folder, (void)libgl_always_software;
   return WindowDrawing::kGpu;
 #endif
 }

@@ -43,9 +43,11 @@ bool ParseWindowDrawing(const char* value, std::optional<WindowDrawing>* out);
 /// Whether `dri_folder` (Linux: /dev/dri) holds a GPU render node (renderD*) this process may
 /// open for reading and writing. Without one, Mesa's GL can only rasterise in software.
 bool HasRenderNode(const std::string& dri_folder);
-/// `asked` when given; otherwise software on Linux without a render node in `dri_folder`, and
-/// the GPU everywhere else.
-WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder);
+/// `asked` when given; otherwise, on Linux, software without a render node in `dri_folder` or
+/// when Mesa is told to draw GL in software (`libgl_always_software`, LIBGL_ALWAYS_SOFTWARE's
+/// value: set and not "0", "false" or "no"); the GPU everywhere else.
+WindowDrawing ChooseWindowDrawing(std::optional<WindowDrawing> asked, const std::string& dri_folder,
+                                  const char* libgl_always_software = nullptr);
 
 class Renderer : public System {
  public:

@@ -84,10 +84,30 @@ TEST_F(WindowChoiceTest, SoftwareUnlessAGpuRenderNodeIsThere) {
       << "no folder at all";
 }
 
+TEST_F(WindowChoiceTest, MesaToldToDrawInSoftwareMeansSoftwareDespiteANode) {
+#ifndef __linux__
+  GTEST_SKIP() << "the render node rule is Linux's";
+#endif
+  Node("renderD128");
+  const struct {
+    const char* value;
+    WindowDrawing drawing;
+  } cases[] = {
+      {nullptr, WindowDrawing::kGpu},     {"", WindowDrawing::kGpu},   {"0", WindowDrawing::kGpu},
+      {"false", WindowDrawing::kGpu},     {"No", WindowDrawing::kGpu}, {"1", WindowDrawing::kSoftware},
+      {"true", WindowDrawing::kSoftware},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    EXPECT_EQ(ChooseWindowDrawing(std::nullopt, dri_.string(), c.value), c.drawing);
+  }
+}
+
 TEST_F(WindowChoiceTest, WhatIsAskedForWinsOverTheFolder) {
   EXPECT_EQ(ChooseWindowDrawing(WindowDrawing::kGpu, dri_.string()), WindowDrawing::kGpu);
   Node("renderD128");
   EXPECT_EQ(ChooseWindowDrawing(WindowDrawing::kSoftware, dri_.string()), WindowDrawing::kSoftware);
+  EXPECT_EQ(ChooseWindowDrawing(WindowDrawing::kGpu, dri_.string(), "1"), WindowDrawing::kGpu);
 }
 
 /// A software-drawn window under SDL's offscreen video driver, which has window framebuffers.
