@@ -1,8 +1,9 @@
-// The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
-// drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
-// numbers) drawn (and its drawing alone), how the frame cost scales with 50, 100, 200 and 400 enemies
-// engaging a player held at the centre, the stress arena's headless frame at enemy caps of 100, 300, 1,000
-// and 3,000, and the resident size (and the live heap) over a long bot run. Measure with a Release build;
+// The open arena: the bot playing it for 60 s (median and worst frame, headless in wall clock and in the
+// game thread's CPU time, and with software drawing at 1280x720), the stress arena (300 enemies, 1,000
+// bullets in flight, obstacles and damage numbers) drawn (and its drawing alone), how the frame cost scales
+// with 50, 100, 200 and 400 enemies engaging a player held at the centre, the stress arena's headless frame
+// at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the live heap) over a long bot run.
+// Measure with a Release build;
 // --long-run-minutes=N sets the length of the memory run (default 2), --draw-threads-cap=N caps the
 // rasterising threads (default 8; they are one per CPU the process may use).
 
@@ -47,6 +48,13 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 using emberfall::kArenaScene;  // the open arena's build index
 int g_long_run_minutes = 2;
 
+/// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 /// The open arena (kArenaScene), or a scene file, in a headless world. The bot continues the
 /// run after each death, so that every frame is played.
 struct ArenaWorld {
@@ -64,15 +72,19 @@ struct ArenaWorld {
                             : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }
-  /// One frame; returns its cost in milliseconds.
-  double Frame(bool bot_plays, bool draw) {
+  /// One frame; returns its cost in milliseconds of wall clock, and in `cpu_ms` (when given) the
+  /// CPU time the calling thread spent on it.
+  double Frame(bool bot_plays, bool draw, double* cpu_ms = nullptr) {
+    const double cpu_start = cpu_ms ? ThreadCpuMs() : 0;
     const auto start = Clock::now();
     world->input().BeginFrame();
     if (bot_plays) bot.Drive(*world, world->input());
     world->Frame(1 / 60.f);
     if (draw)
       if (Renderer* r = world->system<Renderer>()) r->RenderNow(*world, 1280, 720);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (cpu_ms) *cpu_ms = ThreadCpuMs() - cpu_start;
+    return wall;
   }
   std::unique_ptr<World> world;
   std::unique_ptr<DataLoader> loader;
@@ -102,13 +114,6 @@ Costs Summarise(std::vector<double> ms) {
           hitches, percentile(0.99), percentile(0.999)};
 }
 
-/// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 /// Bytes the allocator has handed out and not had back, in kB.
 size_t HeapInUseKb() { return mallinfo2().uordblks / 1024; }
 
@@ -120,30 +125,49 @@ long ResidentKb() {
   return 0;
 }
 
+void PrintCosts(const char* what, const Costs& c) {
+  std::printf(
+      "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
+      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it; 99th percentile "
+      "%.3f ms, 99.9th %.3f ms) (budget %.2f ms)\n",
+      what, c.median, c.worst, c.worst_settled, c.median > 0 ? c.worst_settled / c.median : 0, c.hitches,
+      c.p99_settled, c.p999_settled, kBudgetMs);
+}
+
+void SetCounters(benchmark::State& state, const std::string& prefix, const Costs& c) {
+  state.counters[prefix + "median_ms"] = c.median;
+  state.counters[prefix + "worst_ms"] = c.worst;
+  state.counters[prefix + "worst_after_1s_ms"] = c.worst_settled;
+  state.counters[prefix + "hitches_after_1s"] = c.hitches;
+  state.counters[prefix + "p99_after_1s_ms"] = c.p99_settled;
+  state.counters[prefix + "p999_after_1s_ms"] = c.p999_settled;
+}
+
+/// Wall clock per frame; headless also the game thread's CPU time per frame, which leaves out the
+/// time the machine gave to other work (at a median of a few hundredths of a millisecond, one
+/// preemption crosses twice the median). Drawn frames rasterise on worker threads, so their
+/// figure is the wall clock alone.
 void BotMinute(benchmark::State& state, bool draw) {
-  Costs c;
+  Costs c, cpu;
   for (auto _ : state) {
     ArenaWorld arena(1);
     if (!arena.ok) {
       state.SkipWithError("the arena scene did not load");
       return;
     }
-    std::vector<double> ms;
-    for (int i = 0; i < 3600; ++i) ms.push_back(arena.Frame(true, draw));
+    std::vector<double> ms, cpu_ms;
+    for (int i = 0; i < 3600; ++i) {
+      double frame_cpu = 0;
+      ms.push_back(arena.Frame(true, draw, draw ? nullptr : &frame_cpu));
+      cpu_ms.push_back(frame_cpu);
+    }
     c = Summarise(ms);
+    if (!draw) cpu = Summarise(cpu_ms);
   }
-  state.counters["median_ms"] = c.median;
-  state.counters["worst_ms"] = c.worst;
-  state.counters["worst_after_1s_ms"] = c.worst_settled;
-  state.counters["hitches_after_1s"] = c.hitches;
-  state.counters["p99_after_1s_ms"] = c.p99_settled;
-  state.counters["p999_after_1s_ms"] = c.p999_settled;
-  std::printf(
-      "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it; 99th percentile "
-      "%.3f ms, 99.9th %.3f ms) (budget %.2f ms)\n",
-      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled,
-      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, c.p99_settled, c.p999_settled, kBudgetMs);
+  SetCounters(state, "", c);
+  if (!draw) SetCounters(state, "cpu_", cpu);
+  PrintCosts(draw ? ", software drawing 1280x720" : ", headless", c);
+  if (!draw) PrintCosts(", headless, game thread CPU time", cpu);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
