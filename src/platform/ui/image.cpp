@@ -4,7 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite_library.h"
+#include "platform/ui/canvas.h"
 
 namespace emberfall {
 namespace {
@@ -40,15 +44,30 @@ UiBox Image::SpriteBox(const UiBox& screen, const std::string& name) const {
 }
 
 void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen, bool soon) {
-  if (!sprite) return;
   auto prepare = [&](const std::string& name, bool later) {
     const Vec2 size = SpriteBox(screen, name).size();
     if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
     ctx.textures->PrepareSprite(name, static_cast<int>(std::lround(size.x)),
                                 static_cast<int>(std::lround(size.y)), later);
   };
-  prepare(sprite.name, soon || !enabled);
-  for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
+  if (sprite) {
+    prepare(sprite.name, soon || !enabled);
+    for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
+  }
+  for (const std::string& name : later_) {
+    prepare(name, true);
+    for (const std::string& other : ctx.SiblingsOf(name)) prepare(other, true);
+  }
+}
+
+void Image::ShowsLater(const Sprite& later) {
+  if (!later || std::find(later_.begin(), later_.end(), later.name) != later_.end()) return;
+  later_.push_back(later.name);
+  for (GameObject* o = &game_object(); o; o = o->parent())
+    if (Canvas* canvas = o->Get<Canvas>()) {
+      if (Renderer* renderer = world().system<Renderer>()) renderer->PrepareAgain(*canvas);
+      return;
+    }
 }
 
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
