@@ -1,11 +1,11 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless in wall clock and in the
-// game thread's CPU time, and with software drawing at 1280x720), the stress arena (300 enemies, 1,000
-// bullets in flight, obstacles and damage numbers) drawn (and its drawing alone), how the frame cost scales
-// with 50, 100, 200 and 400 enemies engaging a player held at the centre, the stress arena's headless frame
-// at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the live heap) over a long bot run.
-// Measure with a Release build;
-// --long-run-minutes=N sets the length of the memory run (default 2), --draw-threads-cap=N caps the
-// rasterising threads (default 8; they are one per CPU the process may use).
+// game thread's CPU time, and with software drawing at 1280x720), one path search on its grid, the stress
+// arena (300 enemies, 1,000 bullets in flight, obstacles and damage numbers) drawn (and its drawing alone),
+// how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held at the centre, the
+// stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the
+// live heap) over a long bot run. Measure with a Release build; --long-run-minutes=N sets the length of the
+// memory run (default 2), --draw-threads-cap=N caps the rasterising threads (default 8; they are one per
+// CPU the process may use).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -36,6 +36,7 @@
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
 #include "platform/io/app_paths.h"
+#include "platform/nav/path_grid.h"
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
 #include "platform/render/soft_raster.h"
@@ -173,6 +174,48 @@ void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// One path search on the open arena's grid (64 x 64 cells, its obstacles after 10 s of the bot's
+/// play), between points spread over the grid: opposite sides (the longest searches), a quarter
+/// apart and near ones, each pair also the other way. The figure is per search.
+void BM_ArenaPathSearch(benchmark::State& state) {
+  ArenaWorld arena(1);
+  if (!arena.ok) {
+    state.SkipWithError("the arena scene did not load");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) arena.Frame(true, false);
+  PathService* paths = PathService::Of(*arena.world);
+  const PathGrid* grid = arena.world->FindFirst<PathGrid>();
+  if (!paths || !grid) {
+    state.SkipWithError("no path grid");
+    return;
+  }
+  const Vec3 c = grid->game_object().transform().position();
+  std::vector<std::pair<Vec2, Vec2>> pairs;
+  for (int k = 0; k < 16; ++k) {
+    const float a = k * 0.3927f;  // a sixteenth of a turn
+    const Vec2 d{std::cos(a), std::sin(a)};
+    for (float r : {29.0f, 14.0f, 5.0f}) {
+      const Vec2 from = Vec2{c.x, c.y} - d * r, to = Vec2{c.x, c.y} + d * r;
+      if (paths->IsBlocked(*arena.world, from) || paths->IsBlocked(*arena.world, to)) continue;
+      pairs.push_back({from, to});
+      pairs.push_back({to, from});
+    }
+  }
+  size_t found = 0, searches = 0;
+  for (auto _ : state)
+    for (const auto& [from, to] : pairs) {
+      found += !paths->FindPath(*arena.world, from, to).error;
+      ++searches;
+    }
+  state.SetItemsProcessed(static_cast<int64_t>(searches));
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["found_share"] = searches ? static_cast<double>(found) / searches : 0;
+  state.counters["us_per_search"] = benchmark::Counter(
+      static_cast<double>(searches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArenaPathSearch)->Unit(benchmark::kMicrosecond);
 
 /// How the bot fares: one run per seed 1..20, without continuing, until the player falls or
 /// 300 s have passed; the median survival and the kills per minute survived over all runs (the
