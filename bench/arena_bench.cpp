@@ -1,10 +1,11 @@
-// The open arena: the bot playing it for 60 s (median and worst frame, headless and with software
-// drawing at 1280x720), the stress arena (300 enemies, 1,000 bullets in flight, obstacles and damage
-// numbers) drawn (and its drawing alone), how the frame cost scales with 50, 100, 200 and 400 enemies
-// engaging a player held at the centre, the stress arena's headless frame at enemy caps of 100, 300, 1,000
-// and 3,000, and the resident size (and the live heap) over a long bot run. Measure with a Release build;
-// --long-run-minutes=N sets the length of the memory run (default 2), --draw-threads-cap=N caps the
-// rasterising threads (default 8; they are one per CPU the process may use).
+// The open arena: the bot playing it for 60 s (median and worst frame, headless in wall clock and in the
+// game thread's CPU time, and with software drawing at 1280x720), one path search on its grid, the stress
+// arena (300 enemies, 1,000 bullets in flight, obstacles and damage numbers) drawn (and its drawing alone),
+// how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held at the centre, the
+// stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the
+// live heap) over a long bot run. Measure with a Release build; --long-run-minutes=N sets the length of the
+// memory run (default 2), --draw-threads-cap=N caps the rasterising threads (default 8; they are one per
+// CPU the process may use).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@
 #include "platform/core/world.h"
 #include "platform/data/data_loader.h"
 #include "platform/io/app_paths.h"
+#include "platform/nav/path_grid.h"
 #include "platform/physics/body.h"
 #include "platform/render/renderer.h"
 #include "platform/render/soft_raster.h"
@@ -46,6 +48,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 using emberfall::kArenaScene;  // the open arena's build index
 int g_long_run_minutes = 2;
+
+/// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 /// The open arena (kArenaScene), or a scene file, in a headless world. The bot continues the
 /// run after each death, so that every frame is played.
@@ -64,15 +73,19 @@ struct ArenaWorld {
                             : loader->LoadSceneFile(*world, GameDataPath() + "/scenes/" + scene_file);
     bot.continue_runs = true;
   }
-  /// One frame; returns its cost in milliseconds.
-  double Frame(bool bot_plays, bool draw) {
+  /// One frame; returns its cost in milliseconds of wall clock, and in `cpu_ms` (when given) the
+  /// CPU time the calling thread spent on it.
+  double Frame(bool bot_plays, bool draw, double* cpu_ms = nullptr) {
+    const double cpu_start = cpu_ms ? ThreadCpuMs() : 0;
     const auto start = Clock::now();
     world->input().BeginFrame();
     if (bot_plays) bot.Drive(*world, world->input());
     world->Frame(1 / 60.f);
     if (draw)
       if (Renderer* r = world->system<Renderer>()) r->RenderNow(*world, 1280, 720);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (cpu_ms) *cpu_ms = ThreadCpuMs() - cpu_start;
+    return wall;
   }
   std::unique_ptr<World> world;
   std::unique_ptr<DataLoader> loader;
@@ -102,13 +115,6 @@ Costs Summarise(std::vector<double> ms) {
           hitches, percentile(0.99), percentile(0.999)};
 }
 
-/// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 /// Bytes the allocator has handed out and not had back, in kB.
 size_t HeapInUseKb() { return mallinfo2().uordblks / 1024; }
 
@@ -120,35 +126,96 @@ long ResidentKb() {
   return 0;
 }
 
+void PrintCosts(const char* what, const Costs& c) {
+  std::printf(
+      "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
+      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it; 99th percentile "
+      "%.3f ms, 99.9th %.3f ms) (budget %.2f ms)\n",
+      what, c.median, c.worst, c.worst_settled, c.median > 0 ? c.worst_settled / c.median : 0, c.hitches,
+      c.p99_settled, c.p999_settled, kBudgetMs);
+}
+
+void SetCounters(benchmark::State& state, const std::string& prefix, const Costs& c) {
+  state.counters[prefix + "median_ms"] = c.median;
+  state.counters[prefix + "worst_ms"] = c.worst;
+  state.counters[prefix + "worst_after_1s_ms"] = c.worst_settled;
+  state.counters[prefix + "hitches_after_1s"] = c.hitches;
+  state.counters[prefix + "p99_after_1s_ms"] = c.p99_settled;
+  state.counters[prefix + "p999_after_1s_ms"] = c.p999_settled;
+}
+
+/// Wall clock per frame; headless also the game thread's CPU time per frame, which leaves out the
+/// time the machine gave to other work (at a median of a few hundredths of a millisecond, one
+/// preemption crosses twice the median). Drawn frames rasterise on worker threads, so their
+/// figure is the wall clock alone.
 void BotMinute(benchmark::State& state, bool draw) {
-  Costs c;
+  Costs c, cpu;
   for (auto _ : state) {
     ArenaWorld arena(1);
     if (!arena.ok) {
       state.SkipWithError("the arena scene did not load");
       return;
     }
-    std::vector<double> ms;
-    for (int i = 0; i < 3600; ++i) ms.push_back(arena.Frame(true, draw));
+    std::vector<double> ms, cpu_ms;
+    for (int i = 0; i < 3600; ++i) {
+      double frame_cpu = 0;
+      ms.push_back(arena.Frame(true, draw, draw ? nullptr : &frame_cpu));
+      cpu_ms.push_back(frame_cpu);
+    }
     c = Summarise(ms);
+    if (!draw) cpu = Summarise(cpu_ms);
   }
-  state.counters["median_ms"] = c.median;
-  state.counters["worst_ms"] = c.worst;
-  state.counters["worst_after_1s_ms"] = c.worst_settled;
-  state.counters["hitches_after_1s"] = c.hitches;
-  state.counters["p99_after_1s_ms"] = c.p99_settled;
-  state.counters["p999_after_1s_ms"] = c.p999_settled;
-  std::printf(
-      "arena with the bot for 60 s (brought back when it dies)%s: median %.3f ms, worst %.3f ms, "
-      "worst after the first second %.3f ms (%.2f x the median; %d frames over twice it; 99th percentile "
-      "%.3f ms, 99.9th %.3f ms) (budget %.2f ms)\n",
-      draw ? ", software drawing 1280x720" : ", headless", c.median, c.worst, c.worst_settled,
-      c.median > 0 ? c.worst_settled / c.median : 0, c.hitches, c.p99_settled, c.p999_settled, kBudgetMs);
+  SetCounters(state, "", c);
+  if (!draw) SetCounters(state, "cpu_", cpu);
+  PrintCosts(draw ? ", software drawing 1280x720" : ", headless", c);
+  if (!draw) PrintCosts(", headless, game thread CPU time", cpu);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// One path search on the open arena's grid (64 x 64 cells, its obstacles after 10 s of the bot's
+/// play), between points spread over the grid: opposite sides (the longest searches), a quarter
+/// apart and near ones, each pair also the other way. The figure is per search.
+void BM_ArenaPathSearch(benchmark::State& state) {
+  ArenaWorld arena(1);
+  if (!arena.ok) {
+    state.SkipWithError("the arena scene did not load");
+    return;
+  }
+  for (int i = 0; i < 600; ++i) arena.Frame(true, false);
+  PathService* paths = PathService::Of(*arena.world);
+  const PathGrid* grid = arena.world->FindFirst<PathGrid>();
+  if (!paths || !grid) {
+    state.SkipWithError("no path grid");
+    return;
+  }
+  const Vec3 c = grid->game_object().transform().position();
+  std::vector<std::pair<Vec2, Vec2>> pairs;
+  for (int k = 0; k < 16; ++k) {
+    const float a = k * 0.3927f;  // a sixteenth of a turn
+    const Vec2 d{std::cos(a), std::sin(a)};
+    for (float r : {29.0f, 14.0f, 5.0f}) {
+      const Vec2 from = Vec2{c.x, c.y} - d * r, to = Vec2{c.x, c.y} + d * r;
+      if (paths->IsBlocked(*arena.world, from) || paths->IsBlocked(*arena.world, to)) continue;
+      pairs.push_back({from, to});
+      pairs.push_back({to, from});
+    }
+  }
+  size_t found = 0, searches = 0;
+  for (auto _ : state)
+    for (const auto& [from, to] : pairs) {
+      found += !paths->FindPath(*arena.world, from, to).error;
+      ++searches;
+    }
+  state.SetItemsProcessed(static_cast<int64_t>(searches));
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["found_share"] = searches ? static_cast<double>(found) / searches : 0;
+  state.counters["us_per_search"] = benchmark::Counter(
+      static_cast<double>(searches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ArenaPathSearch)->Unit(benchmark::kMicrosecond);
 
 /// How the bot fares: one run per seed 1..20, without continuing, until the player falls or
 /// 300 s have passed; the median survival and the kills per minute survived over all runs (the

@@ -69,6 +69,7 @@ void shooting::OnStart() {
     RefreshUltButton(panel, run ? run->stackWeapon : 0, currentWeapon->btnUltWp);
     currentWeapon->ult = 0;
   }
+  PrepareSkillPictures(world(), run, panel);
   if (currentSkill) ShowHeldSkill(*currentSkill, run, panel);
 }
 

@@ -6,6 +6,8 @@
 #include "combat/player.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/data_loader.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/image.h"
 
@@ -29,6 +31,18 @@ Image* SkillButtonImage(GameObject* btnGame) { return ImageOf(btnGame ? btnGame-
 Image* SkillButtonFill(GameObject* btnGame) {
   GameObject* button = btnGame ? btnGame->child(3) : nullptr;
   return ImageOf(button ? button->child(0) : nullptr);
+}
+
+void PrepareSkillPictures(World& world, LevelManager* run, GameObject* btnGame) {
+  const DataLoader* data = world.data();
+  if (!data) return;
+  Image* images[] = {SkillButtonImage(btnGame), SkillButtonFill(btnGame),
+                     run ? run->imgSkill.get() : nullptr};
+  for (Record* record : data->LoadedRecords())
+    if (const auto* skill = dynamic_cast<const Skill*>(record))
+      for (const Sprite& picture : skill->btnSkill)
+        for (Image* image : images)
+          if (image) image->ShowsLater(picture);
 }
 
 void ShowHeldSkill(const Skill& skill, LevelManager* run, GameObject* btnGame) {

@@ -14,6 +14,7 @@ namespace emberfall {
 class GameObject;
 class Image;
 class LevelManager;
+class World;
 
 class Skill : public Record {
  public:
@@ -37,6 +38,11 @@ class Skill : public Record {
 /// drawn opaque and the button's back at the strength of the ultimate button's, so the fill
 /// reads against it.
 void ShowHeldSkill(const Skill& skill, LevelManager* run, GameObject* btnGame);
+
+/// Tells the skill button's images and the run state's skill icon every picture of the skill
+/// records loaded (a skill picked up later shows one of them), so that they are made ready with
+/// the scene rather than at the first draw after the pick-up.
+void PrepareSkillPictures(World& world, LevelManager* run, GameObject* btnGame);
 
 /// The skill button's two images (the button, then its fill), either may be nullptr.
 Image* SkillButtonImage(GameObject* btnGame);

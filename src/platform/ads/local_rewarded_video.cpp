@@ -68,13 +68,21 @@ std::optional<double> LocalRewardedVideo::ShowingSecondsLeft() const {
 void LocalRewardedVideo::Update(double now) {
   now_ = now;
   std::unique_lock lock(mutex_);
-  // Idle frames cost nothing: only new commands or a due step need the thread.
-  if (!commands_waiting_ && now < next_due_) return;
-  batch_now_ = now;
-  batch_ready_ = true;
-  wake_.notify_one();
-  done_.wait(lock, [this] { return !batch_ready_; });
-  commands_waiting_ = false;
+  // Idle frames cost nothing: only new commands need the thread.
+  if (!commands_waiting_) {
+    if (now < next_due_) return;
+    // A step that merely falls due (a load answered, a video over) is taken here, under the lock,
+    // while the thread waits idle between batches: the same state and the same events in the same
+    // frame, without waking a thread that has slept for seconds (that wake alone cost a fifth of
+    // a millisecond of the frame).
+    Advance(now);
+  } else {
+    batch_now_ = now;
+    batch_ready_ = true;
+    wake_.notify_one();
+    done_.wait(lock, [this] { return !batch_ready_; });
+    commands_waiting_ = false;
+  }
   loaded_ = state_ == State::Loaded;
   showing_end_ = state_ == State::Showing ? std::optional<double>(video_end_) : std::nullopt;
   next_due_ = due_;

@@ -4,9 +4,11 @@
 // draws as a sponsored break (ShowingSecondsLeft); watched to the end it raises Rewarded, then
 // Closed; closed early (CloseVideo) only Closed. The outcome of a request can be chosen.
 //
-// Like a real SDK it raises its events on a thread of its own. Its clock is the game's unscaled
-// time handed to Update, and Update waits for the thread to catch up with what is due by then,
-// so a headless run sees every event in the same frame each time.
+// Like a real SDK it takes its calls on a thread of its own, and raises there the events they
+// cause. Its clock is the game's unscaled time handed to Update, and Update waits for the thread
+// to catch up with what is due by then, so a headless run sees every event in the same frame each
+// time; a step that only falls due by then, with no call waiting, Update takes itself while the
+// thread is idle.
 
 #include <condition_variable>
 #include <deque>
@@ -77,7 +79,7 @@ class LocalRewardedVideo : public RewardedVideoSdk {
   bool batch_ready_ = false;
   bool stop_ = false;
 
-  // The worker's own state; the game thread reads it only between batches (see Update).
+  // The worker's state, under mutex_ between batches (Update reads it, and takes due steps).
   State state_ = State::Idle;
   double due_ = kNever;        // next timed step: load answered, video ends, viewer closes
   double video_end_ = kNever;  // end of the countdown of the video playing

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
+#include <cstring>
+#include <functional>
 
 #include "platform/core/game_object.h"
 #include "platform/core/type_registry.h"
@@ -286,47 +287,69 @@ Path PathService::FindPath(World& world, Vec2 from, Vec2 to) {
     search_id_ = 1;
   }
   const int gx = goal % w_, gy = goal / w_;
-  auto heuristic = [&](int cell) {  // octile distance in cells: exact on an open grid
-    const int dx = std::abs(cell % w_ - gx), dy = std::abs(cell / w_ - gy);
+  auto heuristic = [&](int x, int y) {  // octile distance in cells: exact on an open grid
+    const int dx = std::abs(x - gx), dy = std::abs(y - gy);
     return static_cast<float>(std::max(dx, dy)) + 0.41421356f * std::min(dx, dy);
   };
-  using Entry = std::pair<float, int>;  // (cost so far + estimate, cell)
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  // The open list: a binary min-heap of (cost so far + estimate, cell) packed in one integer, the
+  // estimate's bits high (a float that is not negative orders as its bits do), the cell low, so that
+  // ties go to the lower cell. Its storage is kept from search to search.
+  auto key = [](float f, int cell) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return static_cast<uint64_t>(bits) << 32 | static_cast<uint32_t>(cell);
+  };
+  std::vector<uint64_t>& open = open_;
+  open.clear();
+  const auto later = std::greater<uint64_t>();
   seen_[start] = search_id_;
   cost_[start] = 0;
   came_from_[start] = -1;
-  open.push({heuristic(start), start});
+  open.push_back(key(heuristic(start % w_, start / w_), start));
   static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
   static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  const uint8_t* blocked = blocked_.data();
+  float* cost = cost_.data();
+  uint32_t* seen = seen_.data();
+  int* came_from = came_from_.data();
   bool found = false;
   while (!open.empty()) {
-    const auto [f, cell] = open.top();
-    open.pop();
+    std::pop_heap(open.begin(), open.end(), later);
+    const uint64_t top = open.back();
+    open.pop_back();
+    const int cell = static_cast<int>(static_cast<uint32_t>(top));
     if (cell == goal) {
       found = true;
       break;
     }
-    if (f > cost_[cell] + heuristic(cell) + 1e-4f) continue;  // an outdated entry
+    const uint32_t f_bits = static_cast<uint32_t>(top >> 32);
+    float f;
+    std::memcpy(&f, &f_bits, sizeof f);
     const int cx = cell % w_, cy = cell / w_;
+    const float here = cost[cell];
+    if (f > here + heuristic(cx, cy) + 1e-4f) continue;  // an outdated entry
     for (int k = 0; k < 8; ++k) {
       const int nx = cx + kDx[k], ny = cy + kDy[k];
       if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
       const int next = ny * w_ + nx;
-      if (blocked_[next]) continue;
+      if (blocked[next]) continue;
       // No corner cutting: a diagonal needs both cells beside it free.
-      if (k >= 4 && (blocked_[cy * w_ + nx] || blocked_[ny * w_ + cx])) continue;
-      const float g = cost_[cell] + (k >= 4 ? 1.41421356f : 1.0f);
-      if (seen_[next] == search_id_ && g >= cost_[next]) continue;
-      seen_[next] = search_id_;
-      cost_[next] = g;
-      came_from_[next] = cell;
-      open.push({g + heuristic(next), next});
+      if (k >= 4 && (blocked[cy * w_ + nx] || blocked[ny * w_ + cx])) continue;
+      const float g = here + (k >= 4 ? 1.41421356f : 1.0f);
+      if (seen[next] == search_id_ && g >= cost[next]) continue;
+      seen[next] = search_id_;
+      cost[next] = g;
+      came_from[next] = cell;
+      open.push_back(key(g + heuristic(nx, ny), next));
+      std::push_heap(open.begin(), open.end(), later);
     }
   }
   if (!found) return error;
   Path path;
-  for (int c = goal; c >= 0; c = came_from_[c]) path.waypoints.push_back(CentreOf(c));
-  std::reverse(path.waypoints.begin(), path.waypoints.end());
+  int steps = 0;
+  for (int c = goal; c >= 0; c = came_from[c]) ++steps;
+  path.waypoints.resize(steps);
+  for (int c = goal, i = steps - 1; c >= 0; c = came_from[c], --i) path.waypoints[i] = CentreOf(c);
   path.waypoints.back() = to;
   return path;
 }

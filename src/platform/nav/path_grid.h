@@ -163,6 +163,7 @@ class PathService : public System {
   std::vector<float> cost_;
   std::vector<int> came_from_;
   std::vector<uint32_t> seen_;
+  std::vector<uint64_t> open_;
   uint32_t search_id_ = 0;
 };
 

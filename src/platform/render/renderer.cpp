@@ -115,6 +115,12 @@ void Renderer::Add(Drawable& d) {
   if (d.simulates_) simulated_.push_back(&d);
 }
 
+void Renderer::PrepareAgain(Drawable& d) {
+  if (d.renderer_ != this || std::find(unprepared_.begin(), unprepared_.end(), &d) != unprepared_.end())
+    return;
+  unprepared_.push_back(&d);
+}
+
 void Renderer::Remove(Drawable& d) {
   if (d.renderer_ != this) return;
   if (d.slot_ >= 0 && d.slot_ < static_cast<int>(drawables_.size()) && drawables_[d.slot_] == &d)

@@ -111,6 +111,10 @@ class Renderer : public System {
   };
   FrameCost last_software_frame() const { return last_soft_cost_; }
 
+  /// Prepares `d` again before the next frame it draws in (it has more to show than when it
+  /// joined); nothing when `d` is not registered here.
+  void PrepareAgain(Drawable& d);
+
   // Registration, by the components themselves as they enter and leave the scene.
   void Add(Drawable& d);
   void Remove(Drawable& d);

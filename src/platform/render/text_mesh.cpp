@@ -15,9 +15,14 @@ void TextMesh::OnAttach() {
 }
 
 void TextMesh::Prepare(const RenderContext& ctx) {
-  const float px = fontSize * kWorldUnitsPerFontSize * std::abs(game_object().transform().lossy_scale().y) *
-                   ctx.pixels_per_unit;
-  if (px >= 1) ctx.textures->PrepareGlyphs(text + kNumberGlyphs, static_cast<int>(std::lround(px)), bold);
+  const float per_size =
+      kWorldUnitsPerFontSize * std::abs(game_object().transform().lossy_scale().y) * ctx.pixels_per_unit;
+  auto prepare = [&](float size) {
+    const float px = size * per_size;
+    if (px >= 1) ctx.textures->PrepareGlyphs(text + kNumberGlyphs, static_cast<int>(std::lround(px)), bold);
+  };
+  prepare(fontSize);
+  for (float size : alsoPrepareSizes) prepare(size);
 }
 
 void TextMesh::Draw(const RenderContext& ctx) {

@@ -4,6 +4,7 @@
 // object's y scale; the text does not turn with its object.
 
 #include <string>
+#include <vector>
 
 #include "platform/render/drawable.h"
 #include "platform/render/text_alignment.h"
@@ -23,6 +24,9 @@ class TextMesh : public Drawable {
   /// Which point of the text sits on the object's position: "center" (default), "left",
   /// "top-right", ...; lines of a text of several lines follow the horizontal part.
   std::string alignment = "center";
+  /// Other font sizes the object's code may set (a critical hit's bigger number): their glyphs
+  /// are rendered ahead too, so that the first text at such a size renders none.
+  std::vector<float> alsoPrepareSizes;
 
   void Fields(FieldList& f) override {
     f.Add("text", text);
@@ -30,6 +34,7 @@ class TextMesh : public Drawable {
     f.Add("color", color);
     f.Add("bold", bold);
     f.Add("alignment", alignment);
+    f.Add("alsoPrepareSizes", alsoPrepareSizes);
     AddDrawFields(f);
   }
   void OnAttach() override;

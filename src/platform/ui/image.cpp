@@ -4,7 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite_library.h"
+#include "platform/ui/canvas.h"
 
 namespace emberfall {
 namespace {
@@ -40,15 +44,30 @@ UiBox Image::SpriteBox(const UiBox& screen, const std::string& name) const {
 }
 
 void Image::PrepareUi(const RenderContext& ctx, const UiBox& screen, bool soon) {
-  if (!sprite) return;
   auto prepare = [&](const std::string& name, bool later) {
     const Vec2 size = SpriteBox(screen, name).size();
     if (size.x < 0.5f || size.y < 0.5f || !(size.x < 1e6f) || !(size.y < 1e6f)) return;
     ctx.textures->PrepareSprite(name, static_cast<int>(std::lround(size.x)),
                                 static_cast<int>(std::lround(size.y)), later);
   };
-  prepare(sprite.name, soon || !enabled);
-  for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
+  if (sprite) {
+    prepare(sprite.name, soon || !enabled);
+    for (const std::string& other : ctx.SiblingsOf(sprite.name)) prepare(other, true);
+  }
+  for (const std::string& name : later_) {
+    prepare(name, true);
+    for (const std::string& other : ctx.SiblingsOf(name)) prepare(other, true);
+  }
+}
+
+void Image::ShowsLater(const Sprite& later) {
+  if (!later || std::find(later_.begin(), later_.end(), later.name) != later_.end()) return;
+  later_.push_back(later.name);
+  for (GameObject* o = &game_object(); o; o = o->parent())
+    if (Canvas* canvas = o->Get<Canvas>()) {
+      if (Renderer* renderer = world().system<Renderer>()) renderer->PrepareAgain(*canvas);
+      return;
+    }
 }
 
 void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
@@ -108,8 +127,6 @@ void Image::DrawUi(const RenderContext& ctx, const UiBox& screen, Color tint) {
 
 void Image::DrawRadial(const RenderContext& ctx, const UiBox& box, SDL_Texture* texture, Color c,
                        float amount) {
-  // A fan from the middle of the box: the boundary points where the hand starts and stops, and
-  // every corner of the box that it sweeps past in between.
   const Vec2 mid = box.center(), half = box.size() * 0.5f;
   float start = -90;  // degrees, counter-clockwise from +x
   if (fillOrigin == FillOrigin::Right)
@@ -121,6 +138,62 @@ void Image::DrawRadial(const RenderContext& ctx, const UiBox& box, SDL_Texture* 
   const float sweep = amount * 360;
   const float dir = fillClockwise ? -1.0f : 1.0f;
 
+  // On the software target: the fan texel row by texel row, each row's swept spans copied from the
+  // texture as the whole image would be (the rasteriser takes textured rectangles). SDL's geometry
+  // would stop the rasteriser mid-frame and draw on one thread: a millisecond a frame while a
+  // cooldown turns.
+  if (const SDL_Surface* pixels = texture ? TextureCache::Pixels(texture) : nullptr; pixels && ctx.soft) {
+    const int tw = pixels->w, th = pixels->h;
+    const float sx = box.size().x / tw, sy = box.size().y / th;
+    const float top = ctx.target_size.y - box.max.y;  // target pixels, y down
+    const float end = start + dir * sweep;
+    const Vec2 rays[2] = {{std::cos(start * kDegToRad), std::sin(start * kDegToRad)},
+                          {std::cos(end * kDegToRad), std::sin(end * kDegToRad)}};
+    auto inside = [&](Vec2 p) {  // within the swept part, by the angle about the middle
+      const float a = std::atan2(p.y - mid.y, p.x - mid.x) * kRadToDeg;
+      return std::fmod((a - start) * dir + 720.0f, 360.0f) <= sweep;
+    };
+    for (int row = 0; row < th; ++row) {
+      const float y = box.max.y - (row + 0.5f) * sy;  // the row's middle, screen y up
+      // Along a row the angle turns one way only: the part swept changes only where a hand
+      // crosses it.
+      // (Also at the middle, where a hand lying along the row would otherwise be missed.)
+      int cuts[5] = {0, std::clamp(static_cast<int>(std::lround((mid.x - box.min.x) / sx)), 0, tw), tw, tw,
+                     tw};
+      int n = 2;
+      for (const Vec2& d : rays) {
+        if (std::abs(d.y) < 1e-6f) continue;
+        const float t = (y - mid.y) / d.y;
+        if (t <= 0) continue;
+        const int column = static_cast<int>(std::lround((mid.x + t * d.x - box.min.x) / sx));
+        if (column > 0 && column < tw) cuts[n++] = column;
+      }
+      cuts[n++] = tw;
+      std::sort(cuts, cuts + n);
+      int from = -1;  // the start of the span being gathered
+      for (int k = 0; k + 1 < n; ++k) {
+        const int c0 = cuts[k], c1 = cuts[k + 1];
+        if (c1 <= c0) continue;
+        const bool lit = inside({box.min.x + (c0 + c1) * 0.5f * sx, y});
+        if (lit && from < 0) from = c0;
+        if (!lit && from >= 0) {
+          const SDL_Rect src{from, row, c0 - from, 1};
+          DrawTexture(ctx, texture, &src, {box.min.x + from * sx, top + row * sy, (c0 - from) * sx, sy}, 0,
+                      false, false, c);
+          from = -1;
+        }
+      }
+      if (from >= 0) {
+        const SDL_Rect src{from, row, tw - from, 1};
+        DrawTexture(ctx, texture, &src, {box.min.x + from * sx, top + row * sy, (tw - from) * sx, sy}, 0,
+                    false, false, c);
+      }
+    }
+    return;
+  }
+
+  // Through SDL: a fan from the middle of the box, to the boundary points where the hand starts
+  // and stops and every corner of the box that it sweeps past in between.
   auto boundary = [&](float degrees) {
     const float a = degrees * kDegToRad;
     const Vec2 d{std::cos(a), std::sin(a)};

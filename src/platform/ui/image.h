@@ -3,6 +3,9 @@
 // optionally filled only in part: from one side ("horizontal", "vertical") or as a clock hand
 // sweeping round its middle ("radial360"), by `fillAmount` 0..1.
 
+#include <string>
+#include <vector>
+
 #include "platform/core/assets.h"
 #include "platform/core/component.h"
 #include "platform/render/drawable.h"
@@ -36,8 +39,13 @@ class Image : public Component {
 
   /// Draws into `screen` (screen pixels, origin bottom-left), colour multiplied by `tint`.
   void DrawUi(const RenderContext& context, const UiBox& screen, Color tint);
-  /// Asks for the sprite at the size DrawUi would take it at in `screen`.
+  /// Asks for the sprite at the size DrawUi would take it at in `screen`, and for those the game
+  /// said it may show here later (ShowsLater), in the background.
   void PrepareUi(const RenderContext& context, const UiBox& screen, bool soon);
+  /// `later` may be put in this image while the scene runs (a skill button that starts empty, so
+  /// that there is no picture to prepare with the scene): it is made ready ahead as well, and its
+  /// canvas is prepared again if it was already. Kept with this image only, never saved.
+  void ShowsLater(const Sprite& later);
 
  private:
   /// The box sprite `name` covers inside `screen`.
@@ -45,6 +53,7 @@ class Image : public Component {
   void DrawRadial(const RenderContext& context, const UiBox& box, SDL_Texture* texture, Color c,
                   float amount);
   TextureCache::Memo memo_;
+  std::vector<std::string> later_;  // ShowsLater's sprites
 };
 
 }  // namespace emberfall

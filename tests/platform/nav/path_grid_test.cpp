@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine_systems.h"
@@ -199,6 +203,97 @@ TEST_F(PathGridTest, PathsAreShortestAndNeverCutABlockedCorner) {
   const Path open = service().FindPath(*world, {-8.5f, -8.5f}, {-2.5f, -6.5f});
   ASSERT_FALSE(open.error);
   EXPECT_NEAR(Length(open.waypoints), 4 + 2 * std::sqrt(2.0f), 1e-3f);
+}
+
+/// A plain A* over the service's own blocked cells (read through IsBlocked at cell centres) with
+/// the same step costs, estimate and tie-break (lowest estimate, then lowest cell): the cells a
+/// search that keeps its buffers must still pass, so that agents take the same ways as ever.
+std::vector<Vec2> PlainSearch(World& world, PathService& service, int size, Vec2 from, Vec2 to) {
+  const auto centre = [&](int cell) {
+    return Vec2{cell % size - size / 2 + 0.5f, cell / size - size / 2 + 0.5f};
+  };
+  const auto cell_of = [&](Vec2 p) {
+    const int x = static_cast<int>(std::floor(p.x)) + size / 2,
+              y = static_cast<int>(std::floor(p.y)) + size / 2;
+    return x < 0 || y < 0 || x >= size || y >= size ? -1 : y * size + x;
+  };
+  const auto blocked = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= size || y >= size || service.IsBlocked(world, centre(y * size + x));
+  };
+  const int start = cell_of(from), goal = cell_of(to);
+  if (start < 0 || goal < 0 || blocked(start % size, start / size) || blocked(goal % size, goal / size))
+    return {};
+  const auto estimate = [&](int cell) {
+    const int dx = std::abs(cell % size - goal % size), dy = std::abs(cell / size - goal / size);
+    return static_cast<float>(std::max(dx, dy)) + 0.41421356f * std::min(dx, dy);
+  };
+  std::vector<float> cost(size * size, 1e30f);
+  std::vector<int> came(size * size, -1);
+  std::priority_queue<std::pair<float, int>, std::vector<std::pair<float, int>>, std::greater<>> open;
+  cost[start] = 0;
+  open.push({estimate(start), start});
+  const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  while (!open.empty()) {
+    const auto [f, cell] = open.top();
+    open.pop();
+    if (cell == goal) {
+      std::vector<Vec2> way;
+      for (int c = goal; c >= 0; c = came[c]) way.insert(way.begin(), centre(c));
+      way.back() = to;
+      return way;
+    }
+    if (f > cost[cell] + estimate(cell) + 1e-4f) continue;
+    const int x = cell % size, y = cell / size;
+    for (int k = 0; k < 8; ++k) {
+      const int nx = x + dx[k], ny = y + dy[k];
+      if (blocked(nx, ny) || (k >= 4 && (blocked(nx, y) || blocked(x, ny)))) continue;
+      const float g = cost[cell] + (k >= 4 ? 1.41421356f : 1.0f);
+      if (g >= cost[ny * size + nx]) continue;
+      cost[ny * size + nx] = g;
+      came[ny * size + nx] = cell;
+      open.push({g + estimate(ny * size + nx), ny * size + nx});
+    }
+  }
+  return {};
+}
+
+TEST_F(PathGridTest, SearchesTakeTheSameCellsAsAPlainSearchAcrossAMaze) {
+  MakeGrid();
+  // Walls with gaps, a pocket walled in on every side, and single blocks that leave diagonal
+  // squeezes: many equal-cost ways, where only the tie-break decides.
+  Box({-4, 2}, {1, 14});
+  Box({3, -3}, {1, 12});
+  Box({-1, 6.5f}, {8, 1});
+  Box({5, -7.5f}, {6, 1});
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx || dy) Box({7.5f + dx, 6.5f + dy}, {1, 1});
+  Box({-7.5f, -6.5f}, {1, 1});
+  Box({-6.5f, -5.5f}, {1, 1});
+  Box({0.5f, -1.5f}, {1, 1});
+  Step();
+  std::vector<Vec2> points;
+  for (float y = -9.5f; y < 10; y += 3)
+    for (float x = -9.5f; x < 10; x += 2.5f) points.push_back({x, y});
+  points.push_back({7.5f, 6.5f});   // the walled-in pocket: unreachable from anywhere else
+  points.push_back({-4, 2});        // inside a wall
+  points.push_back({0.3f, -9.7f});  // off a cell centre
+  points.push_back({12, 0});        // outside the grid
+  int found = 0, unreachable = 0;
+  for (Vec2 from : points)
+    for (Vec2 to : points) {
+      SCOPED_TRACE(testing::Message()
+                   << "from " << from.x << ", " << from.y << " to " << to.x << ", " << to.y);
+      const std::vector<Vec2> expected = PlainSearch(*world, service(), 20, from, to);
+      const Path p = service().FindPath(*world, from, to);
+      EXPECT_EQ(p.error, expected.empty());
+      ASSERT_EQ(p.waypoints.size(), expected.size());
+      for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(p.waypoints[i], expected[i]) << "waypoint " << i;
+      (expected.empty() ? unreachable : found) += 1;
+    }
+  // The table holds both kinds, many of each.
+  EXPECT_GT(found, 500);
+  EXPECT_GT(unreachable, 50);
 }
 
 TEST_F(PathGridTest, AnswersComeLaterOnceEachWithinTheFrameBudget) {

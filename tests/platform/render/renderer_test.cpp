@@ -275,6 +275,37 @@ TEST_F(RenderTest, ImagesOfHiddenPanelsAreMadeWithTheScene) {
   EXPECT_EQ(Pixel(90, 50), kBlack) << "kept in proportion";
 }
 
+TEST_F(RenderTest, PicturesAnEmptyImageShowsLaterAreMadeAheadWhenToldBeforeOrAfterItsCanvasIsPrepared) {
+  // A button that starts without a picture, as a skill button does until a skill is picked up.
+  struct Case {
+    const char* what;
+    bool told_after_first_frame;
+  };
+  const Case cases[] = {{"told before the first frame", false}, {"told after its canvas was prepared", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    MakeCamera();
+    GameObject* canvas = world().CreateObject("Hud");
+    canvas->Add<Canvas>()->referenceResolution = {200, 100};
+    GameObject* button = world().CreateObject("Button", canvas);
+    button->Add<UiRect>()->size = {40, 40};
+    auto* image = button->Add<Image>();
+    if (!c.told_after_first_frame) image->ShowsLater(Sprite{"red"});
+    Render(200, 100);
+    TextureCache& cache = *renderer().capture_textures();
+    EXPECT_EQ(cache.sprite_rasters(), 0) << "nothing shown, nothing waited for";
+    if (c.told_after_first_frame) image->ShowsLater(Sprite{"red"});
+    image->ShowsLater(Sprite{"red"});  // told twice: asked for once
+    for (int i = 0; i < 32; ++i) Render(200, 100);
+    EXPECT_EQ(cache.sprite_rasters(), 1) << "made in the background at the button's size";
+    image->sprite = Sprite{"red"};
+    Render(200, 100);
+    EXPECT_EQ(cache.sprite_rasters(), 1) << "the first show rasterised nothing";
+    EXPECT_EQ(Pixel(100, 50), kRed);
+  }
+}
+
 /// A record with a sprite and a list of them, as weapons and skills have.
 struct LookRecord : Record {
   Sprite icon;

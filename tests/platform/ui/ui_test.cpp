@@ -295,6 +295,83 @@ TEST_F(UiTest, ImagesFillFromTheirOriginByTheAmount) {
   }
 }
 
+TEST_F(UiTest, ARadialFillLightsExactlyThePixelsItsHandHasSweptPast) {
+  using O = Image::FillOrigin;
+  struct Case {
+    const char* what;
+    O origin;
+    bool clockwise;
+    float amount;
+    float start;  // degrees, counter-clockwise from +x, where the hand starts
+  };
+  const Case cases[] = {
+      {"a tenth", O::Default, true, 0.1f, -90},
+      {"a third", O::Default, true, 1 / 3.0f, -90},
+      {"just under half", O::Default, true, 0.49f, -90},
+      {"five eighths", O::Right, true, 0.625f, 0},
+      {"nearly all", O::Top, true, 0.97f, 90},
+      {"anticlockwise", O::Left, false, 0.3f, 180},
+      {"anticlockwise, most", O::Default, false, 0.8f, -90},
+  };
+  // A box wider than tall, off the middle of the target: a hand crosses it at other angles than
+  // it points, and rows and columns are not those of the target.
+  canvas_->referenceResolution = {200, 200};
+  MakeCamera();
+  GameObject* o = Element("Fill", nullptr, {0.5f, 0.5f}, {10, -6}, {150, 90});
+  Image* image = o->Add<Image>();
+  image->sprite = {"white"};
+  image->fillMethod = Image::FillMethod::Radial360;
+  const Vec2 mid{100 + 10, 100 + 6};  // target pixels, y down
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    image->fillOrigin = c.origin;
+    image->fillClockwise = c.clockwise;
+    image->fillAmount = c.amount;
+    Render(200, 200);
+    const float sweep = c.amount * 360, dir = c.clockwise ? -1.0f : 1.0f;
+    // Off the hands by more than a pixel and a half, every pixel of the box is lit exactly when
+    // the hand has swept past its middle; outside the box nothing is.
+    int wrong = 0, lit = 0, checked = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const Vec2 p{x + 0.5f - mid.x, mid.y - (y + 0.5f)};  // screen y up
+        const bool in_box = std::abs(p.x) < 75 && std::abs(p.y) < 45;
+        auto off_hand = [&](float degrees) {
+          const float a = degrees * 3.14159265f / 180;
+          const Vec2 d{std::cos(a), std::sin(a)};
+          return glm::dot(p, d) < 0 || std::abs(p.x * d.y - p.y * d.x) > 1.5f;
+        };
+        if (in_box && (!off_hand(c.start) || !off_hand(c.start + dir * sweep) || glm::length(p) < 2))
+          continue;
+        if (in_box && (std::abs(std::abs(p.x) - 75) < 1 || std::abs(std::abs(p.y) - 45) < 1)) continue;
+        const float angle = std::atan2(p.y, p.x) * 180 / 3.14159265f;
+        const bool swept = in_box && std::fmod((angle - c.start) * dir + 720, 360.0f) < sweep;
+        const bool white = Pixel(x, y) == kWhite;
+        wrong += white != swept;
+        lit += white;
+        ++checked;
+      }
+    EXPECT_EQ(wrong, 0) << "of " << checked << " pixels checked";
+    EXPECT_GT(lit, 300) << "something of the box is lit";
+    EXPECT_GT(checked, 200 * 200 - 1500) << "nearly every pixel is checked";
+  }
+  // The picture is where the whole image would put it: each half of it on its half of the box.
+  image->sprite = {"halves"};
+  image->fillOrigin = O::Top;
+  image->fillClockwise = true;
+  image->fillAmount = 0.97f;
+  Render(200, 200);
+  for (int y : {70, 100, 140}) {
+    EXPECT_EQ(Pixel(50, y), kRed) << "left, row " << y;
+    EXPECT_EQ(Pixel(170, y), kBlue) << "right, row " << y;
+  }
+  // Beside the middle, below the unswept sliver left of the top.
+  for (int y : {100, 140}) {
+    EXPECT_EQ(Pixel(106, y), kRed) << "just left of the middle, row " << y;
+    EXPECT_EQ(Pixel(114, y), kBlue) << "just right of the middle, row " << y;
+  }
+}
+
 TEST_F(UiTest, ImagesWithoutASpriteAreColouredBoxesDrawnInTreeOrder) {
   canvas_->referenceResolution = {200, 200};
   GameObject* back = Element("Back", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 100});
