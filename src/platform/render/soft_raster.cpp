@@ -176,20 +176,55 @@ __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
 }
 
+/// The lanes 0..7 and 8..15, for masks by count.
+__attribute__((target("avx2"))) inline __m256i Lanes(int first) {
+  return _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
+}
+
+/// Eight texels at or after `at`, of which `left` are in the texture row: a plain load where
+/// all eight are, else only those (the rest read as clear).
+__attribute__((target("avx2"))) inline __m256i LoadTexels(const int* at, int left) {
+  if (left >= 8) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_maskload_epi32(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), Lanes(0)));
+}
+
+/// Eight texels of one texture row `line` (`width` texels) at the indices `ui`, each in
+/// [lo, hi]: one or two loads shuffled into place where they lie within sixteen texels (a
+/// gather is slow on some CPUs), else a gather.
+__attribute__((target("avx2"))) inline __m256i FetchLine(const int* line, int width, __m256i ui, int lo,
+                                                         int hi) {
+  if (hi - lo >= 16) return _mm256_i32gather_epi32(line, ui, 4);
+  const __m256i at = _mm256_sub_epi32(ui, _mm256_set1_epi32(lo));
+  const __m256i first = _mm256_permutevar8x32_epi32(LoadTexels(line + lo, width - lo), at);
+  if (hi - lo < 8) return first;
+  const __m256i second = _mm256_permutevar8x32_epi32(LoadTexels(line + lo + 8, width - lo - 8), at);
+  return _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+}
+
+/// A run of a turned row meets at most this many texture rows when it is fetched row by row;
+/// past that it is gathered.
+constexpr int kFetchRows = 4;
+
 /// The whole row in runs of eight pixels, the last one masked to the pixels left. Texel
-/// coordinates are stepped for all eight at once and the texels gathered.
+/// coordinates are stepped for all eight at once; the texels of a run are loaded from the
+/// texture rows it meets where they are few and close together, and gathered where not.
 template <Tinting kTint, bool kStraight>
 __attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
   const int count = static_cast<int>(r.end - r.out);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lanes = Lanes(0);
   // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
-  const auto du8 = static_cast<int>(static_cast<uint32_t>(r.du) * 8u);
-  const auto dv8 = static_cast<int>(static_cast<uint32_t>(r.dv) * 8u);
+  const uint32_t du = static_cast<uint32_t>(r.du), dv = static_cast<uint32_t>(r.dv);
+  const auto du8 = static_cast<int>(du * 8u), dv8 = static_cast<int>(dv * 8u);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.du)));
   __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.dv)));
+  // The same for the run's first and last lanes, whose texels bound the run's (u and v are
+  // linear along the row).
+  uint32_t u_first = static_cast<uint32_t>(r.u), v_first = static_cast<uint32_t>(r.v);
+  const int width = r.u_max + 1;
   const __m256i zero = _mm256_setzero_si256(), u_max = _mm256_set1_epi32(r.u_max);
   const __m256i v_max = _mm256_set1_epi32(r.v_max), pitch = _mm256_set1_epi32(r.tex_pitch);
-  const auto* line = reinterpret_cast<const int*>(r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch);
+  const auto* texels = reinterpret_cast<const int*>(r.texels);
+  const auto* line = texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
   const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
              tr = static_cast<short>((r.tint >> 16) & 255);
   const __m256i tint16 =
@@ -203,22 +238,36 @@ __attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
                                              -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
   const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8,
                                              -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i all = _mm256_set1_epi32(-1);
   uint32_t* out = r.out;
-  for (int done = 0; done < count; done += 8, out += 8) {
-    // The lanes of pixels in the row: all but in the last run.
-    const __m256i in = count - done >= 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
+  for (int done = 0; done < count; done += 8, out += 8, u_first += du * 8u, v_first += dv * 8u) {
+    const bool whole = count - done >= 8;
     const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), u_max);
+    const int u0 = std::clamp(static_cast<int32_t>(u_first) >> 16, 0, r.u_max);
+    const int u7 = std::clamp(static_cast<int32_t>(u_first + du * 7u) >> 16, 0, r.u_max);
+    const int u_lo = std::min(u0, u7), u_hi = std::max(u0, u7);
     __m256i t;
     if constexpr (kStraight) {
-      t = _mm256_mask_i32gather_epi32(zero, line, ui, in, 4);
+      t = FetchLine(line, width, ui, u_lo, u_hi);
     } else {
       const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), v_max);
-      t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(r.texels),
-                                      _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), in, 4);
+      const int v0 = std::clamp(static_cast<int32_t>(v_first) >> 16, 0, r.v_max);
+      const int v7 = std::clamp(static_cast<int32_t>(v_first + dv * 7u) >> 16, 0, r.v_max);
+      const int v_lo = std::min(v0, v7), v_hi = std::max(v0, v7);
+      if (v_hi - v_lo < kFetchRows && u_hi - u_lo < 16) {
+        t = FetchLine(texels + v_lo * r.tex_pitch, width, ui, u_lo, u_hi);
+        for (int row = v_lo + 1; row <= v_hi; ++row)
+          t = _mm256_blendv_epi8(t, FetchLine(texels + row * r.tex_pitch, width, ui, u_lo, u_hi),
+                                 _mm256_cmpeq_epi32(vi, _mm256_set1_epi32(row)));
+      } else {
+        t = _mm256_i32gather_epi32(texels, _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), 4);
+      }
       v = _mm256_add_epi32(v, _mm256_set1_epi32(dv8));
     }
     u = _mm256_add_epi32(u, _mm256_set1_epi32(du8));
+    // The lanes of pixels in the row: all but in the last run, whose others are left clear.
+    const __m256i in =
+        whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
+    if (!whole) t = _mm256_and_si256(t, in);
     __m256i a = _mm256_srli_epi32(t, 24);
     if (_mm256_testz_si256(a, a)) continue;  // all clear (and so every lane past the row's end)
     auto* dst = reinterpret_cast<int*>(out);
@@ -237,13 +286,19 @@ __attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
       s_lo = Div255x16(_mm256_mullo_epi16(s_lo, tint16));
       s_hi = Div255x16(_mm256_mullo_epi16(s_hi, tint16));
     }
-    const __m256i d = _mm256_maskload_epi32(dst, in);
+    // Plain loads and stores but in the last run: masked ones are slow on some CPUs.
+    const __m256i d =
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, in);
     const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
     const __m256i r_lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
                                                     _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(ff, a_lo))));
     const __m256i r_hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
                                                     _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(ff, a_hi))));
-    _mm256_maskstore_epi32(dst, in, _mm256_packus_epi16(r_lo, r_hi));
+    const __m256i result = _mm256_packus_epi16(r_lo, r_hi);
+    if (whole)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), result);
+    else
+      _mm256_maskstore_epi32(dst, in, result);
   }
 }
 #endif
