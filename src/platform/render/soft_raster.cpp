@@ -25,7 +25,15 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-inline uint32_t Byte(float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+/// v (0..1) in 0..255, rounded half away from zero (as lround), NaN as 0: without a call to
+/// lround, since it runs for every pixel of a triangle.
+inline uint32_t Byte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  const float x = v * 255;
+  const auto whole = static_cast<uint32_t>(x);
+  return whole + (x - static_cast<float>(whole) >= 0.5f);  // the difference is exact
+}
 
 /// Source colour `s` (its alpha byte ignored) at coverage `a` (0..255) over `d`: SDL's blend
 /// mode on ARGB8888, two channels per multiply.
@@ -477,7 +485,8 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   q.sh = std::min(src.h, texture->h - q.sy);
   // The quad turns clockwise by `a` in the y-down target; a target point maps back through the
   // opposite turn into the rectangle's own frame, then into texels.
-  const float a = -angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  // Unturned (most copies): cos 0 and sin of +-0 exactly, without the calls.
+  const float a = -angle * kDegToRad, c = a == 0 ? 1.0f : std::cos(a), s = a == 0 ? a : std::sin(a);
   const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
   const float su = q.sw / dst.w, sv = q.sh / dst.h;
   // local x' = c*(x-cx) + s*(y-cy), y' = -s*(x-cx) + c*(y-cy)
