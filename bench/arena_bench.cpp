@@ -447,6 +447,45 @@ void BM_StressArenaDrawingWays(benchmark::State& state) {
 }
 BENCHMARK(BM_StressArenaDrawingWays)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+/// One frame of the stress arena (ten seconds in) drawn again and again, on `threads`
+/// rasterising threads with rows eight pixels at a time when arg 1 is 1: the same pixels each
+/// time, so that two builds' drawing compare closely without the play's noise.
+void BM_StressFrameRedrawn(benchmark::State& state) {
+  static std::unique_ptr<ArenaWorld> arena;
+  if (!arena) {
+    arena = std::make_unique<ArenaWorld>(5, "stress_arena.json");
+    if (!arena->ok) {
+      arena.reset();
+      state.SkipWithError("the stress arena scene did not load");
+      return;
+    }
+    GameObject* bullet = arena->loader->Template(*arena->world, "EnemyBullet");
+    unsigned turn = 0;
+    for (int i = 0; i < 600; ++i) {
+      TopUpBullets(*arena->world, *bullet, 1000, turn);
+      arena->Frame(true, i % 60 == 0);
+    }
+  }
+  Renderer* renderer = arena->world->system<Renderer>();
+  SoftRaster::UseWideRows(state.range(1) != 0);
+  renderer->set_capture_threads(static_cast<unsigned>(state.range(0)));
+  renderer->RenderNow(*arena->world, 1280, 720);  // what the frame needs is made
+  std::vector<double> queue_ms;
+  for (auto _ : state) {
+    renderer->RenderNow(*arena->world, 1280, 720);
+    queue_ms.push_back(renderer->last_software_frame().queue_ms);
+  }
+  state.counters["queue_ms"] = Median(queue_ms);
+  SoftRaster::UseWideRows(true);
+  renderer->set_capture_threads(0);
+}
+BENCHMARK(BM_StressFrameRedrawn)
+    ->ArgNames({"threads", "wide"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond);
+
 /// The stress arena with its enemy cap set to `cap` (the bot playing, the bullets of the stress
 /// bench kept in flight): the median frame of ten seconds after five to settle, in the thread's
 /// CPU time. Returns the enemies alive at the end through `alive`.

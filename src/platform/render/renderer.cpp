@@ -40,6 +40,21 @@ void Squeeze(std::vector<T*>& list) {
 
 bool Shown(const GameObject& o) { return o.active_in_hierarchy() && !o.destroy_requested(); }
 
+/// Drawables are visited in an order unrelated to where they lie in memory, and each visit
+/// waits for the drawable and its object to come from memory: asks for those a few visits
+/// ahead early (`ahead` the drawable, `near` its object, loaded by then).
+void Prefetch(const Drawable* ahead, const Drawable* near) {
+  if (ahead) __builtin_prefetch(ahead);
+  if (near) {
+    const auto* object = reinterpret_cast<const char*>(&near->game_object());
+    __builtin_prefetch(object);
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(&near->game_object().transform());
+  }
+}
+
+constexpr size_t kAhead = 12, kNear = 6;
+
 }  // namespace
 
 // ---- the window's drawing ----
@@ -455,12 +470,16 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     ctx.pixels_per_unit = camera->PixelsPerUnit(size);
     PrepareAhead(world, ctx);
     // Sorted on keys copied out of the drawables, so that the sort does not chase pointers.
-    for (Drawable* d : drawables_)
+    for (size_t i = 0; i < drawables_.size(); ++i) {
+      Drawable* d = drawables_[i];
+      Prefetch(i + kAhead < drawables_.size() ? drawables_[i + kAhead] : nullptr,
+               i + kNear < drawables_.size() ? drawables_[i + kNear] : nullptr);
       if (d && d->enabled && d->DrawsInWorld() && Shown(d->game_object())) {
         const uint64_t layer = static_cast<uint32_t>(d->sortingLayer) ^ 0x80000000u;  // signed order
         const uint64_t order = static_cast<uint32_t>(d->sortingOrder) ^ 0x80000000u;
         order_.push_back({(layer << 32) | order, d->sequence_, d});
       }
+    }
     std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
       return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
                                                     : a.sequence < b.sequence;
@@ -475,11 +494,16 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   }
   // The world under the HUD, the HUD, then the world's layers above it.
   const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;
+  auto draw = [&](size_t k) {
+    Prefetch(k + kAhead < order_.size() ? order_[k + kAhead].drawable : nullptr,
+             k + kNear < order_.size() ? order_[k + kNear].drawable : nullptr);
+    order_[k].drawable->Draw(ctx);
+  };
   size_t k = 0;
-  for (; k < order_.size() && order_[k].layer_and_order < over_ui; ++k) order_[k].drawable->Draw(ctx);
+  for (; k < order_.size() && order_[k].layer_and_order < over_ui; ++k) draw(k);
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
-  for (; k < order_.size(); ++k) order_[k].drawable->Draw(ctx);
+  for (; k < order_.size(); ++k) draw(k);
   if (soft) soft->Flush();
   SDL_RenderFlush(sdl);
   textures.EndFrame();

@@ -25,7 +25,15 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-inline uint32_t Byte(float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+/// v (0..1) in 0..255, rounded half away from zero (as lround), NaN as 0: without a call to
+/// lround, since it runs for every pixel of a triangle.
+inline uint32_t Byte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  const float x = v * 255;
+  const auto whole = static_cast<uint32_t>(x);
+  return whole + (x - static_cast<float>(whole) >= 0.5f);  // the difference is exact
+}
 
 /// Source colour `s` (its alpha byte ignored) at coverage `a` (0..255) over `d`: SDL's blend
 /// mode on ARGB8888, two channels per multiply.
@@ -171,30 +179,85 @@ void DrawRowNarrow(const Row& r) {
 /// Rows eight pixels at a time where the CPU has AVX2 (the same sums as BlendPixel).
 bool g_wide_rows = __builtin_cpu_supports("avx2");
 
+/// x / 255, rounded, in each 16-bit lane (x at most 255 * 255): the same as Div255, since
+/// (y + (y >> 8)) >> 8 equals y * 257 >> 16 for every y below 65536.
 __attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+/// The lanes 0..7 and 8..15, for masks by count.
+__attribute__((target("avx2"))) inline __m256i Lanes(int first) {
+  return _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
+}
+
+/// Eight texels at or after `at`, of which `left` are in the texture row: a plain load where
+/// all eight are, else only those (the rest read as clear).
+__attribute__((target("avx2"))) inline __m256i LoadTexels(const int* at, int left) {
+  if (left >= 8) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_maskload_epi32(at, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), Lanes(0)));
+}
+
+/// Eight texels of one texture row `line` (`width` texels) at the indices `ui`, each in
+/// [lo, hi]: one or two loads shuffled into place where they lie within sixteen texels (a
+/// gather is slow on some CPUs), else a gather.
+__attribute__((target("avx2"))) inline __m256i FetchLine(const int* line, int width, __m256i ui, int lo,
+                                                         int hi) {
+  if (hi - lo >= 16) return _mm256_i32gather_epi32(line, ui, 4);
+  const __m256i at = _mm256_sub_epi32(ui, _mm256_set1_epi32(lo));
+  const __m256i first = _mm256_permutevar8x32_epi32(LoadTexels(line + lo, width - lo), at);
+  if (hi - lo < 8) return first;
+  const __m256i second = _mm256_permutevar8x32_epi32(LoadTexels(line + lo + 8, width - lo - 8), at);
+  return _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
+}
+
+/// A run of a turned row meets at most this many texture rows when it is fetched row by row;
+/// past that it is gathered.
+constexpr int kFetchRows = 4;
+
+/// What the wide rows of one quad share, worked out once for all of them.
+struct WideQuad {
+  __m256i du_lanes, dv_lanes;  // each lane's step from the run's first pixel
+  __m256i du8, dv8;            // the step from one run to the next
+  __m256i u_max, v_max, pitch;
+  __m256i tint16;   // the colour multipliers per 16-bit channel lane (b g r 255, four times)
+  __m256i alpha16;  // the alpha multiplier in every lane
+};
+
+__attribute__((target("avx2"))) inline WideQuad MakeWideQuad(const Row& r) {
+  WideQuad k;
+  const __m256i lanes = Lanes(0);
+  k.du_lanes = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.du));
+  k.dv_lanes = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.dv));
+  // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
+  k.du8 = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.du) * 8u));
+  k.dv8 = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.dv) * 8u));
+  k.u_max = _mm256_set1_epi32(r.u_max), k.v_max = _mm256_set1_epi32(r.v_max);
+  k.pitch = _mm256_set1_epi32(r.tex_pitch);
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  k.tint16 = _mm256_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255);
+  k.alpha16 = _mm256_set1_epi16(static_cast<short>(r.tint >> 24));
+  return k;
 }
 
 /// The whole row in runs of eight pixels, the last one masked to the pixels left. Texel
-/// coordinates are stepped for all eight at once and the texels gathered.
+/// coordinates are stepped for all eight at once; the texels of a run are loaded from the
+/// texture rows it meets where they are few and close together, and gathered where not.
 template <Tinting kTint, bool kStraight>
-__attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void DrawRowWide(const Row& r,
+                                                                               const WideQuad& k) {
   const int count = static_cast<int>(r.end - r.out);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // Steps in unsigned arithmetic: the same wrap-around as stepping pixel by pixel.
-  const auto du8 = static_cast<int>(static_cast<uint32_t>(r.du) * 8u);
-  const auto dv8 = static_cast<int>(static_cast<uint32_t>(r.dv) * 8u);
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.du)));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(r.dv)));
-  const __m256i zero = _mm256_setzero_si256(), u_max = _mm256_set1_epi32(r.u_max);
-  const __m256i v_max = _mm256_set1_epi32(r.v_max), pitch = _mm256_set1_epi32(r.tex_pitch);
-  const auto* line = reinterpret_cast<const int*>(r.texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch);
-  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
-             tr = static_cast<short>((r.tint >> 16) & 255);
-  const __m256i tint16 =
-      _mm256_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255, tb, tg, tr, 255);
-  const __m256i alpha16 = _mm256_set1_epi16(static_cast<short>(r.tint >> 24));
+  const __m256i lanes = Lanes(0);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), k.du_lanes);
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), k.dv_lanes);
+  // The same for the run's first and last lanes, whose texels bound the run's (u and v are
+  // linear along the row).
+  const uint32_t du = static_cast<uint32_t>(r.du), dv = static_cast<uint32_t>(r.dv);
+  uint32_t u_first = static_cast<uint32_t>(r.u), v_first = static_cast<uint32_t>(r.v);
+  const int width = r.u_max + 1;
+  const __m256i zero = _mm256_setzero_si256();
+  const auto* texels = reinterpret_cast<const int*>(r.texels);
+  const auto* line = texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i ff = _mm256_set1_epi16(255);
   // Each pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its
@@ -203,22 +266,36 @@ __attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
                                              -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
   const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8,
                                              -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i all = _mm256_set1_epi32(-1);
   uint32_t* out = r.out;
-  for (int done = 0; done < count; done += 8, out += 8) {
-    // The lanes of pixels in the row: all but in the last run.
-    const __m256i in = count - done >= 8 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
-    const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), u_max);
+  for (int done = 0; done < count; done += 8, out += 8, u_first += du * 8u, v_first += dv * 8u) {
+    const bool whole = count - done >= 8;
+    const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), k.u_max);
+    const int u0 = std::clamp(static_cast<int32_t>(u_first) >> 16, 0, r.u_max);
+    const int u7 = std::clamp(static_cast<int32_t>(u_first + du * 7u) >> 16, 0, r.u_max);
+    const int u_lo = std::min(u0, u7), u_hi = std::max(u0, u7);
     __m256i t;
     if constexpr (kStraight) {
-      t = _mm256_mask_i32gather_epi32(zero, line, ui, in, 4);
+      t = FetchLine(line, width, ui, u_lo, u_hi);
     } else {
-      const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), v_max);
-      t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(r.texels),
-                                      _mm256_add_epi32(_mm256_mullo_epi32(vi, pitch), ui), in, 4);
-      v = _mm256_add_epi32(v, _mm256_set1_epi32(dv8));
+      const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), k.v_max);
+      const int v0 = std::clamp(static_cast<int32_t>(v_first) >> 16, 0, r.v_max);
+      const int v7 = std::clamp(static_cast<int32_t>(v_first + dv * 7u) >> 16, 0, r.v_max);
+      const int v_lo = std::min(v0, v7), v_hi = std::max(v0, v7);
+      if (v_hi - v_lo < kFetchRows && u_hi - u_lo < 16) {
+        t = FetchLine(texels + v_lo * r.tex_pitch, width, ui, u_lo, u_hi);
+        for (int row = v_lo + 1; row <= v_hi; ++row)
+          t = _mm256_blendv_epi8(t, FetchLine(texels + row * r.tex_pitch, width, ui, u_lo, u_hi),
+                                 _mm256_cmpeq_epi32(vi, _mm256_set1_epi32(row)));
+      } else {
+        t = _mm256_i32gather_epi32(texels, _mm256_add_epi32(_mm256_mullo_epi32(vi, k.pitch), ui), 4);
+      }
+      v = _mm256_add_epi32(v, k.dv8);
     }
-    u = _mm256_add_epi32(u, _mm256_set1_epi32(du8));
+    u = _mm256_add_epi32(u, k.du8);
+    // The lanes of pixels in the row: all but in the last run, whose others are left clear.
+    const __m256i in =
+        whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lanes);
+    if (!whole) t = _mm256_and_si256(t, in);
     __m256i a = _mm256_srli_epi32(t, 24);
     if (_mm256_testz_si256(a, a)) continue;  // all clear (and so every lane past the row's end)
     auto* dst = reinterpret_cast<int*>(out);
@@ -228,89 +305,125 @@ __attribute__((target("avx2"))) void DrawRowWide(const Row& r) {
         continue;
       }
     } else {
-      a = Div255x16(_mm256_mullo_epi16(a, alpha16));
+      a = Div255x16(_mm256_mullo_epi16(a, k.alpha16));
     }
     const __m256i a_lo = _mm256_shuffle_epi8(a, spread_lo), a_hi = _mm256_shuffle_epi8(a, spread_hi);
     t = _mm256_or_si256(t, opaque);  // the result's alpha: a + da * (1 - a)
     __m256i s_lo = _mm256_unpacklo_epi8(t, zero), s_hi = _mm256_unpackhi_epi8(t, zero);
     if constexpr (kTint == Tinting::kFull) {
-      s_lo = Div255x16(_mm256_mullo_epi16(s_lo, tint16));
-      s_hi = Div255x16(_mm256_mullo_epi16(s_hi, tint16));
+      s_lo = Div255x16(_mm256_mullo_epi16(s_lo, k.tint16));
+      s_hi = Div255x16(_mm256_mullo_epi16(s_hi, k.tint16));
     }
-    const __m256i d = _mm256_maskload_epi32(dst, in);
+    // Plain loads and stores but in the last run: masked ones are slow on some CPUs.
+    const __m256i d =
+        whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskload_epi32(dst, in);
     const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
     const __m256i r_lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_lo, a_lo),
                                                     _mm256_mullo_epi16(d_lo, _mm256_sub_epi16(ff, a_lo))));
     const __m256i r_hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s_hi, a_hi),
                                                     _mm256_mullo_epi16(d_hi, _mm256_sub_epi16(ff, a_hi))));
-    _mm256_maskstore_epi32(dst, in, _mm256_packus_epi16(r_lo, r_hi));
+    const __m256i result = _mm256_packus_epi16(r_lo, r_hi);
+    if (whole)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), result);
+    else
+      _mm256_maskstore_epi32(dst, in, result);
   }
 }
 #endif
 
-template <bool kWide, Tinting kTint, bool kStraight>
-[[gnu::always_inline]] inline void DrawRow(const Row& r) {
-#if defined(EMBERFALL_WIDE_ROWS)
-  if constexpr (kWide) return DrawRowWide<kTint, kStraight>(r);
-#endif
-  DrawRowNarrow<kTint, kStraight>(r);
-}
-
-/// The rows of quad `q` in [y_begin, y_end) of `target`, eight pixels at a time when `kWide`.
-template <bool kWide, class Quad>
-[[gnu::always_inline]] inline void QuadRows(const Quad& q, const SDL_Surface* target_, int y_begin,
-                                            int y_end) {
-  // Locals, so that the pixel stores cannot make the compiler reload the quad.
-  const int W = target_->w, pitch = target_->pitch;
-  const uint32_t* const texels = q.pixels + q.sy * q.pitch + q.sx;
-  const int tex_pitch = q.pitch;
-  const int32_t u_max = q.sw - 1, v_max = q.sh - 1;
-  auto* rows = static_cast<uint8_t*>(target_->pixels);
-  const int first = std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)));
-  const int last = std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)));
-  const Tinting tinting = q.tint == 0xFFFFFFFFu               ? Tinting::kNone
-                          : (q.tint & 0xFFFFFFu) == 0xFFFFFFu ? Tinting::kAlpha
-                                                              : Tinting::kFull;
-  const int32_t du = static_cast<int32_t>(q.du_dx * 65536.0f), dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
-  for (int y = first; y < last; ++y) {
-    const float yc = y + 0.5f;
-    const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
-    float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(W), q.x1);
-    if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
-    if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
-    const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-    const int x_end = std::min(W, static_cast<int>(std::ceil(hi - 0.5f)));
-    if (x_begin >= x_end) continue;
-    // Texel coordinates in 16.16 fixed point, stepped along the row.
-    const float xc = x_begin + 0.5f;
-    int32_t u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
-    int32_t v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
-    uint32_t* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * pitch) + x_begin;
-    const Row row{out, out + (x_end - x_begin), texels, tex_pitch, u, v, du, dv, u_max, v_max, q.tint};
-    const bool straight = dv == 0;
-    switch (tinting) {
-      case Tinting::kNone:
-        straight ? DrawRow<kWide, Tinting::kNone, true>(row) : DrawRow<kWide, Tinting::kNone, false>(row);
-        break;
-      case Tinting::kAlpha:
-        straight ? DrawRow<kWide, Tinting::kAlpha, true>(row) : DrawRow<kWide, Tinting::kAlpha, false>(row);
-        break;
-      case Tinting::kFull:
-        straight ? DrawRow<kWide, Tinting::kFull, true>(row) : DrawRow<kWide, Tinting::kFull, false>(row);
-        break;
-    }
-  }
-}
-
-#if defined(EMBERFALL_WIDE_ROWS)
-/// The rows' own sums (their bounds, where the texture starts) compiled for AVX2 as well, so
-/// that rounding and the like are single instructions rather than calls; the same results.
+/// The rows of one quad within a strip of the target's rows, one after the other: where each
+/// starts and ends on the target, and its texel coordinates there.
 template <class Quad>
+class QuadRowWalk {
+ public:
+  QuadRowWalk(const Quad& q, const SDL_Surface* target, int y_begin, int y_end)
+      : q_(q),
+        width_(target->w),
+        pitch_(target->pitch),
+        rows_(static_cast<uint8_t*>(target->pixels)),
+        y_(std::max(y_begin, static_cast<int>(std::ceil(q.y0 - 0.5f)))),
+        last_(std::min(y_end, static_cast<int>(std::ceil(q.y1 - 0.5f)))) {
+    row_.texels = q.pixels + q.sy * q.pitch + q.sx;
+    row_.tex_pitch = q.pitch;
+    row_.du = static_cast<int32_t>(q.du_dx * 65536.0f), row_.dv = static_cast<int32_t>(q.dv_dx * 65536.0f);
+    row_.u_max = q.sw - 1, row_.v_max = q.sh - 1;
+    row_.tint = q.tint;
+  }
+  /// What every row shares (its target pixels and texel coordinates not set yet).
+  const Row& shared() const { return row_; }
+  /// The next row with pixels in it; false after the last one.
+  [[gnu::always_inline]] bool Next(Row& row) {
+    const Quad& q = q_;
+    while (y_ < last_) {
+      const int y = y_++;
+      const float yc = y + 0.5f;
+      const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
+      float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(width_), q.x1);
+      if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
+      if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+      const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+      const int x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
+      if (x_begin >= x_end) continue;
+      // Texel coordinates in 16.16 fixed point, stepped along the row.
+      const float xc = x_begin + 0.5f;
+      row = row_;
+      row.u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+      row.v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
+      row.out = reinterpret_cast<uint32_t*>(rows_ + static_cast<size_t>(y) * pitch_) + x_begin;
+      row.end = row.out + (x_end - x_begin);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  const Quad q_;  // a copy, so that the pixel stores cannot make the compiler reload the quad
+  const int width_, pitch_;
+  uint8_t* const rows_;
+  int y_;
+  const int last_;
+  Row row_{};
+};
+
+template <Tinting kTint, bool kStraight, class Quad>
+void QuadRowsNarrow(const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+  QuadRowWalk<Quad> walk(q, target, y_begin, y_end);
+  for (Row row; walk.Next(row);) DrawRowNarrow<kTint, kStraight>(row);
+}
+
+#if defined(EMBERFALL_WIDE_ROWS)
+template <Tinting kTint, bool kStraight, class Quad>
 __attribute__((target("avx2"))) void QuadRowsWide(const Quad& q, const SDL_Surface* target, int y_begin,
                                                   int y_end) {
-  QuadRows<true>(q, target, y_begin, y_end);
+  QuadRowWalk<Quad> walk(q, target, y_begin, y_end);
+  const WideQuad k = MakeWideQuad(walk.shared());
+  for (Row row; walk.Next(row);) DrawRowWide<kTint, kStraight>(row, k);
 }
 #endif
+
+/// The rows of quad `q` in [y_begin, y_end) of `target`, eight pixels at a time when `wide`; the
+/// rows' tinting and whether they follow texture rows (no turn) chosen once for all of them.
+template <Tinting kTint, bool kStraight, class Quad>
+void QuadRowsAs(bool wide, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+#if defined(EMBERFALL_WIDE_ROWS)
+  if (wide) return QuadRowsWide<kTint, kStraight>(q, target, y_begin, y_end);
+#endif
+  QuadRowsNarrow<kTint, kStraight>(q, target, y_begin, y_end);
+}
+
+template <class Quad>
+void QuadRows(bool wide, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+  const bool straight = static_cast<int32_t>(q.dv_dx * 65536.0f) == 0;
+  if (q.tint == 0xFFFFFFFFu)
+    straight ? QuadRowsAs<Tinting::kNone, true>(wide, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kNone, false>(wide, q, target, y_begin, y_end);
+  else if ((q.tint & 0xFFFFFFu) == 0xFFFFFFu)
+    straight ? QuadRowsAs<Tinting::kAlpha, true>(wide, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kAlpha, false>(wide, q, target, y_begin, y_end);
+  else
+    straight ? QuadRowsAs<Tinting::kFull, true>(wide, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kFull, false>(wide, q, target, y_begin, y_end);
+}
 
 }  // namespace
 
@@ -372,7 +485,8 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   q.sh = std::min(src.h, texture->h - q.sy);
   // The quad turns clockwise by `a` in the y-down target; a target point maps back through the
   // opposite turn into the rectangle's own frame, then into texels.
-  const float a = -angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  // Unturned (most copies): cos 0 and sin of +-0 exactly, without the calls.
+  const float a = -angle * kDegToRad, c = a == 0 ? 1.0f : std::cos(a), s = a == 0 ? a : std::sin(a);
   const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
   const float su = q.sw / dst.w, sv = q.sh / dst.h;
   // local x' = c*(x-cx) + s*(y-cy), y' = -s*(x-cx) + c*(y-cy)
@@ -540,9 +654,10 @@ void SoftRaster::RasterStrips(const Batch& batch) {
 
 void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
 #if defined(EMBERFALL_WIDE_ROWS)
-  if (g_wide_rows) return QuadRowsWide(q, target_, y_begin, y_end);
+  QuadRows(g_wide_rows, q, target_, y_begin, y_end);
+#else
+  QuadRows(false, q, target_, y_begin, y_end);
 #endif
-  QuadRows<false>(q, target_, y_begin, y_end);
 }
 
 void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {

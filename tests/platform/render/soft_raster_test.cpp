@@ -258,5 +258,92 @@ TEST(SoftRasterTest, RowsDrawnEightPixelsAtATimeMatchRowsDrawnFour) {
   EXPECT_LT(untouched, static_cast<long>(narrow.size() / 10));
 }
 
+// Copies where rows of eight fetch their texels in other ways than one at a time: steps of
+// exactly one texel, runs spanning up to eight or sixteen texels or more, turned rows meeting a
+// few texture rows or many; starting at a texel's edge or between, cut by the target's edges,
+// reaching the last texel of a part of a larger texture. Each is drawn both ways over a
+// patterned target and must match pixel for pixel.
+struct RowCase {
+  const char* name;
+  SDL_Rect src;
+  SDL_FRect dst;
+  float angle;
+  bool flip_x, flip_y;
+  Color tint;
+};
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
+class WideRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(WideRowTest, RowsOfEightMatchRowsOfFour) {
+  const RowCase& c = GetParam();
+  // Every texel different, with clear, opaque and half-clear ones mixed.
+  Surface tex = MakeSurface(61, 45, 0);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x) {
+      const uint32_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256;
+      At(tex.get(), x, y) = (alpha << 24) | ((x * 4u) << 16) | ((y * 5u) << 8) | ((x ^ y) & 255u);
+    }
+  // A patterned target, drawn over (or not) in rows of eight or of four.
+  auto paint = [&](bool draw, bool wide) {
+    Surface target = MakeSurface(83, 61, 0);
+    for (int y = 0; y < 61; ++y)
+      for (int x = 0; x < 83; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 3u << 16) | (y * 4u << 8) | 77;
+    if (draw) {
+      SoftRaster::UseWideRows(wide);
+      SoftRaster raster(1);
+      raster.set_target(target.get());
+      raster.QueueTexture(tex.get(), c.src, c.dst, c.angle, c.flip_x, c.flip_y, c.tint);
+      raster.Flush();
+      SoftRaster::UseWideRows(true);
+    }
+    return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                                 static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+  };
+  const std::vector<uint32_t> undrawn = paint(false, false), narrow = paint(true, false),
+                              wide = paint(true, true);
+  int differ = 0, drawn = 0;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    drawn += narrow[i] != undrawn[i];
+    if (wide[i] != narrow[i] && differ++ < 5)
+      ADD_FAILURE() << "pixel (" << i % 83 << ", " << i / 83 << "): " << std::hex << wide[i]
+                    << " drawn eight at a time, " << narrow[i] << " four at a time";
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 150) << "the copy changed too few pixels to show anything";
+}
+
+constexpr Color kTinted{0.8f, 0.4f, 1, 0.7f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WideRowTest,
+    ::testing::Values(
+        RowCase{"OneTexelAPixelFromATexelEdge", {0, 0, 61, 45}, {7, 5, 61, 45}, 0, false, false, kWhite},
+        RowCase{"OneTexelAPixelBetweenTexels", {0, 0, 61, 45}, {6.5f, 4.7f, 61, 45}, 0, false, false, kWhite},
+        RowCase{"OneTexelAPixelMirrored", {0, 0, 61, 45}, {9.3f, 3, 61, 45}, 0, true, false, kTinted},
+        RowCase{"CutByTheLeftAndTopEdges", {0, 0, 61, 45}, {-13.4f, -9.6f, 61, 45}, 0, false, true, kWhite},
+        RowCase{
+            "CutByTheRightAndBottomEdges", {0, 0, 61, 45}, {40.2f, 30.5f, 61, 45}, 0, false, false, kTinted},
+        RowCase{"ScaledUp", {0, 0, 61, 45}, {-20, -10, 130, 95}, 0, false, false, kWhite},
+        RowCase{"ScaledDownALittle", {0, 0, 61, 45}, {4.2f, 3, 54, 41}, 0, false, false, kWhite},
+        RowCase{"ScaledDownUpToSixteenTexelsARun",
+                {0, 0, 61, 45},
+                {3.3f, 2.2f, 35, 27},
+                0,
+                false,
+                false,
+                kTinted},
+        RowCase{"ScaledDownPastSixteenTexelsARun", {0, 0, 61, 45}, {5, 5, 19.5f, 14}, 0, true, false, kWhite},
+        RowCase{
+            "PartOfTheTextureToItsLastTexel", {37, 11, 24, 30}, {4.5f, 6, 71, 40}, 0, false, false, kTinted},
+        RowCase{"PartOfTheTextureScaledDown", {20, 4, 41, 41}, {50.5f, 3, 29, 30}, 0, false, false, kWhite},
+        RowCase{"TurnedALittle", {0, 0, 61, 45}, {10, 8, 61, 45}, 4, false, false, kWhite},
+        RowCase{"TurnedAndMirrored", {0, 0, 61, 45}, {10, 8, 61, 45}, 33, true, false, kTinted},
+        RowCase{"TurnedFar", {0, 0, 61, 45}, {12, 6, 61, 45}, 131, false, true, kWhite},
+        RowCase{"TurnedScaledDown", {0, 0, 61, 45}, {20, 15, 23, 17}, 62, false, false, kTinted},
+        RowCase{"TurnedAQuarterCutByTheEdges", {0, 0, 61, 45}, {40, -20, 61, 45}, 90, false, false, kWhite}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace emberfall
