@@ -22,9 +22,17 @@ enum class TickKind { Frame, Physics, Late };
 inline constexpr int kTickKindCount = 3;
 static_assert(static_cast<int>(TickKind::Late) + 1 == kTickKindCount, "one list per tick kind");
 
+class Behaviour;
+
 class Component : public Entity {
  public:
+  Component() = default;
   ~Component() override = default;
+
+  /// This component as a behaviour, or nullptr when it is none: what dynamic_cast<Behaviour*>
+  /// answers, without the cast's search of the class tree (the world asks it of every component
+  /// it attaches, activates or destroys).
+  Behaviour* AsBehaviour();
 
   GameObject& game_object() const { return *owner_; }
   World& world() const;
@@ -47,10 +55,15 @@ class Component : public Entity {
   /// The text this component shows, for the state dump; nullptr when it shows none.
   virtual const std::string* DisplayText() const { return nullptr; }
 
+ protected:
+  struct BehaviourBase {};
+  explicit Component(BehaviourBase) : is_behaviour_(true) {}
+
  private:
   friend class World;
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  bool is_behaviour_ = false;         // set by Behaviour's constructor
   size_t type_index_ = kNoTypeIndex;  // type_->index, kept here for lookups by type
   int type_slot_ = -1;                // position in the world's list of live components of its type
 };
@@ -58,6 +71,8 @@ class Component : public Entity {
 /// Base of the game's behaviours. Hooks run on the game thread in the world's frame order.
 class Behaviour : public Component {
  public:
+  Behaviour() : Component(BehaviourBase{}) {}
+
   /// Creation step: when the behaviour's object is first active in the scene.
   virtual void OnCreate() {}
   /// Start step: once, before the first tick of any kind.
@@ -96,5 +111,7 @@ class Behaviour : public Component {
   uint32_t activation_epoch_ = 0;  // bumped on deactivation and StopSequences: ends running sequences
   int tick_slot_[kTickKindCount] = {-1, -1, -1};  // position in the world's list of each tick kind
 };
+
+inline Behaviour* Component::AsBehaviour() { return is_behaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace emberfall

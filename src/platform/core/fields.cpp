@@ -1,10 +1,12 @@
 #include "platform/core/fields.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/core/game_object.h"
 #include "platform/data/field_io.h"
@@ -504,10 +506,39 @@ bool LoadFields(const FieldList& fields, const json& values, FieldLoadContext& c
 
 json DumpField(const Field& field) { return field.ops->dump(field); }
 
+void FieldCopyContext::Seal() {
+  // std::less: a total order over pointers to unrelated objects.
+  std::sort(pairs_.begin(), pairs_.end(),
+            [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+}
+
+void* FieldCopyContext::Remap(void* p) const {
+  if (!p) return p;
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), p, [](const auto& pair, const void* key) {
+    return std::less<const void*>()(pair.first, key);
+  });
+  return it != pairs_.end() && it->first == p ? it->second : p;
+}
+
 void CopyFields(const FieldList& to, const FieldList& from, const FieldCopyContext& ctx) {
   const auto& a = to.fields();
   const auto& b = from.fields();
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) a[i].ops->copy(a[i], b[i], ctx);
+}
+
+bool CopyFieldsAt(const FieldList& from, const void* original, void* copy, size_t size,
+                  const FieldCopyContext& ctx) {
+  const auto* begin = static_cast<const char*>(original);
+  for (const Field& f : from.fields()) {
+    const auto* at = static_cast<const char*>(f.ptr);
+    if (at < begin || at >= begin + size) return false;
+  }
+  for (const Field& f : from.fields()) {
+    Field to = f;
+    to.ptr = static_cast<char*>(copy) + (static_cast<const char*>(f.ptr) - begin);
+    f.ops->copy(to, f, ctx);
+  }
+  return true;
 }
 
 }  // namespace emberfall

@@ -109,23 +109,6 @@ class GameObject : public Entity {
       if (T* t = c->GetInChildren<T>()) return t;
     return nullptr;
   }
-  /// Adds a registered component type (see World::AddComponent).
-  template <class T>
-  T* Add();
-
-  /// True once Destroy was asked for this object or a parent: it takes no more callbacks.
-  bool destroy_requested() const { return destroy_requested_; }
-  /// True for template trees and staged ones (ObjectDef::staged), which live outside every scene
-  /// and never tick.
-  bool is_template() const { return template_; }
-  /// True for objects marked to survive scene loads (the mark is kept on the root).
-  bool survives_scene_load() const;
-
- private:
-  friend class World;
-  friend class Transform;
-  explicit GameObject(World& world);
-
   /// `dynamic_cast<T*>(c)`, remembered per dynamic type: whether a component's complete type is a
   /// T, and where its T lies, never changes, so each type pays for the cast once (per thread).
   template <class T>
@@ -149,6 +132,22 @@ class GameObject : public Entity {
     }
     return t;
   }
+  /// Adds a registered component type (see World::AddComponent).
+  template <class T>
+  T* Add();
+
+  /// True once Destroy was asked for this object or a parent: it takes no more callbacks.
+  bool destroy_requested() const { return destroy_requested_; }
+  /// True for template trees and staged ones (ObjectDef::staged), which live outside every scene
+  /// and never tick.
+  bool is_template() const { return template_; }
+  /// True for objects marked to survive scene loads (the mark is kept on the root).
+  bool survives_scene_load() const;
+
+ private:
+  friend class World;
+  friend class Transform;
+  explicit GameObject(World& world);
 
   World* world_;
   std::string name_;

@@ -38,6 +38,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   unsigned hooks = 0;
   bool is_behaviour = false;
+  /// sizeof the class that `create` makes: its fields lie within that many bytes of the object.
+  size_t size = 0;
   /// Parameterless operations by name, for buttons bound in data files.
   std::unordered_map<std::string, std::function<void(Component&)>> operations;
   int index = 0;  // dense id, for per-type lists
@@ -63,6 +65,7 @@ class TypeRegistry {
   template <class T>
   TypeInfo& Register(std::string name) {
     TypeInfo& info = Insert(std::move(name), [] { return std::unique_ptr<Component>(new T()); });
+    info.size = sizeof(T);
     if constexpr (std::is_base_of_v<Behaviour, T>) {
       info.is_behaviour = true;
       using Tick = void (Behaviour::*)();

@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/log.h"
 #include "platform/data/data_loader.h"
@@ -63,7 +64,13 @@ bool Behaviour::IsLive() const {
 
 // ---- World ----
 
+uint64_t World::NewSystemsStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 World::World() {
+  systems_stamp_ = NewSystemsStamp();
   previous_current_ = g_current;
   g_current = this;
   by_type_.resize(TypeRegistry::Get().type_count());
@@ -88,6 +95,7 @@ World::~World() {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
   }
   objects_.clear();
+  systems_stamp_ = NewSystemsStamp();  // a system going now is no longer found
   systems_.clear();
   if (g_current == this) g_current = previous_current_;
 }
@@ -167,7 +175,7 @@ Component* World::AddComponent(GameObject& object, const TypeInfo& type) {
   if (!object.in_scene_) return c;
   AddToType(*c);
   c->OnAttach();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     RegisterHooks(*b);
     if (object.active_in_hierarchy_) CreateBehaviour(*b);
   } else if (!object.active_in_hierarchy_) {
@@ -183,13 +191,13 @@ void World::EnterScene(GameObject& root) {
     for (auto& c : o.components_) {
       AddToType(*c);
       c->OnAttach();
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) RegisterHooks(*b);
+      if (auto* b = c->AsBehaviour()) RegisterHooks(*b);
     }
   });
   // Components start out as if inactive; activation then switches on what is active.
   ForTree(root, [&](GameObject& o) {
     for (auto& c : o.components_)
-      if (!dynamic_cast<Behaviour*>(c.get())) c->OnActiveChanged(false);
+      if (!c->AsBehaviour()) c->OnActiveChanged(false);
   });
   UpdateActive(root, !root.parent_ || root.parent_->active_in_hierarchy_);
 }
@@ -204,7 +212,7 @@ void World::UpdateActive(GameObject& o, bool parent_active) {
     SetIndexed(o, active);
     for (size_t i = 0; i < o.components_.size(); ++i) {
       Component* c = o.components_[i].get();
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = c->AsBehaviour();
       if (!b) {
         c->OnActiveChanged(active);
         continue;
@@ -221,11 +229,13 @@ void World::UpdateActive(GameObject& o, bool parent_active) {
     }
   }
   // Start steps run children first, so that a parent's start step finds its children set up
-  // (the run state gives the HUD bars their first value after the bars set their ranges).
-  std::vector<Handle<Behaviour>> own(pending_start_.begin() + first_new, pending_start_.end());
-  pending_start_.resize(first_new);
+  // (the run state gives the HUD bars their first value after the bars set their ranges): this
+  // object's new entries move behind those its children add.
+  const size_t own_end = pending_start_.size();
   for (size_t i = 0; i < o.children_.size(); ++i) UpdateActive(*o.children_[i], o.active_in_hierarchy_);
-  pending_start_.insert(pending_start_.end(), own.begin(), own.end());
+  if (own_end > first_new && pending_start_.size() > own_end)
+    std::rotate(pending_start_.begin() + static_cast<std::ptrdiff_t>(first_new),
+                pending_start_.begin() + static_cast<std::ptrdiff_t>(own_end), pending_start_.end());
 }
 
 void World::CreateBehaviour(Behaviour& b) {
@@ -369,6 +379,43 @@ std::vector<GameObject*> World::Roots() const {
 
 // ---- spawning ----
 
+namespace {
+
+/// What copying a tree needs besides the tree: kept between copies, so that a copy allocates
+/// nothing for its bookkeeping once the buffers have grown to the largest tree copied.
+struct CopyScratch {
+  FieldCopyContext ctx;
+  FieldList from, to;
+  bool busy = false;
+};
+thread_local CopyScratch t_copy_scratch;
+
+/// Copies the field values of every component of `from`'s tree into the same component of `to`'s,
+/// a tree of the same shape (its copy).
+void CopyTreeFields(const GameObject& from, const GameObject& to, CopyScratch& s) {
+  const auto& originals = from.components();
+  const auto& copies = to.components();
+  for (size_t i = 0; i < originals.size(); ++i) {
+    const Component& original = *originals[i];
+    Component& copy = *copies[i];
+    s.from.Clear();
+    originals[i]->Fields(s.from);
+    // A copy of the same class has its fields where the original has them: its own list is
+    // built only when a field lies outside the object (or the classes differ).
+    const size_t size = original.type().size;
+    if (size && typeid(original) == typeid(copy) &&
+        CopyFieldsAt(s.from, dynamic_cast<const void*>(&original), dynamic_cast<void*>(&copy), size, s.ctx))
+      continue;
+    s.to.Clear();
+    copy.Fields(s.to);
+    CopyFields(s.to, s.from, s.ctx);
+  }
+  for (size_t i = 0; i < from.children().size(); ++i)
+    CopyTreeFields(*from.children()[i], *to.children()[i], s);
+}
+
+}  // namespace
+
 GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyContext& ctx) {
   GameObject* copy = NewObject(original.name_, parent, false);
   copy->tag_ = original.tag_;
@@ -377,34 +424,34 @@ GameObject* World::CopyTree(GameObject& original, GameObject* parent, FieldCopyC
   copy->transform_.position_ = original.transform_.position_;
   copy->transform_.rotation_ = original.transform_.rotation_;
   copy->transform_.scale_ = original.transform_.scale_;
-  ctx.map[&original] = copy;
+  ctx.Add(&original, copy);
+  copy->components_.reserve(original.components_.size());
   for (auto& c : original.components_) {
     std::unique_ptr<Component> made = c->type().create();
     made->owner_ = copy;
     made->type_ = &c->type();
     made->type_index_ = c->type_index_;
-    if (auto* b = dynamic_cast<Behaviour*>(made.get())) b->enabled = static_cast<Behaviour&>(*c).enabled;
-    ctx.map[c.get()] = made.get();
+    if (Behaviour* b = made->AsBehaviour(); b && c->AsBehaviour()) b->enabled = c->AsBehaviour()->enabled;
+    ctx.Add(c.get(), made.get());
     copy->components_.push_back(std::move(made));
   }
+  copy->children_.reserve(original.children_.size());
   for (GameObject* child : original.children_) CopyTree(*child, copy, ctx);
   return copy;
 }
 
 GameObject* World::MakeCopy(GameObject& original) {
-  FieldCopyContext ctx;
-  GameObject* copy = CopyTree(original, nullptr, ctx);
+  // No copy starts inside another (fields and copies run no game code), but should one, it
+  // takes buffers of its own.
+  CopyScratch own;
+  CopyScratch& s = t_copy_scratch.busy ? own : t_copy_scratch;
+  s.busy = true;
+  s.ctx.Clear();
+  GameObject* copy = CopyTree(original, nullptr, s.ctx);
   // Field values after the whole tree exists, so that internal references can be remapped.
-  FieldList from, to;
-  ForTree(original, [&](GameObject& o) {
-    for (auto& c : o.components_) {
-      from.Clear();
-      to.Clear();
-      c->Fields(from);
-      static_cast<Component*>(ctx.map[c.get()])->Fields(to);
-      CopyFields(to, from, ctx);
-    }
-  });
+  s.ctx.Seal();
+  CopyTreeFields(original, *copy, s);
+  s.busy = false;
   return copy;
 }
 
@@ -474,7 +521,7 @@ void World::MarkDestroyed(GameObject& object) {
     // Engine components stop at once (a body stops touching); behaviours just go quiet.
     if (o.active_in_hierarchy_)
       for (auto& c : o.components_)
-        if (!dynamic_cast<Behaviour*>(c.get())) c->OnActiveChanged(false);
+        if (!c->AsBehaviour()) c->OnActiveChanged(false);
   });
 }
 
@@ -484,14 +531,14 @@ void World::DestroyNow(GameObject& object) {
   ForTree(object, [&](GameObject& o) { tree.push_back(&o); });
   for (GameObject* o : tree)
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->created_ && o->in_scene_) b->OnDestroyed();
+      if (auto* b = c->AsBehaviour(); b && b->created_ && o->in_scene_) b->OnDestroyed();
   for (GameObject* o : tree) {
     for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it) {
       Component* c = it->get();
       if (!o->in_scene_) continue;
       c->OnDetach();
       RemoveFromType(*c);
-      if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterHooks(*b);
+      if (auto* b = c->AsBehaviour()) UnregisterHooks(*b);
     }
     SetIndexed(*o, false);
     if (o->in_scene_) UnindexName(*o, o->name_);

@@ -190,13 +190,26 @@ class World {
   S* AddSystem(std::unique_ptr<S> system) {
     S* raw = system.get();
     systems_.push_back(std::move(system));
+    systems_stamp_ = NewSystemsStamp();
     return raw;
   }
+  /// The first system that is an S, or nullptr. Components ask it whenever they attach; which
+  /// system it is changes only when one is added, so the answer is kept per type and thread until
+  /// then (the stamp is new for every world and every added system).
   template <class S>
   S* system() const {
+    struct Found {
+      const World* world = nullptr;
+      uint64_t stamp = 0;
+      S* system = nullptr;
+    };
+    thread_local Found found;
+    if (found.world == this && found.stamp == systems_stamp_) return found.system;
+    S* match = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
-    return nullptr;
+      if ((match = dynamic_cast<S*>(s.get()))) break;
+    found = {this, systems_stamp_, match};
+    return match;
   }
 
   /// Called for every object spawned from a template and every object destroyed (traces).
@@ -210,6 +223,7 @@ class World {
   struct Timer;
   struct ScheduledSequence;
 
+  static uint64_t NewSystemsStamp();
   GameObject* NewObject(std::string name, GameObject* parent, bool is_template);
   /// Puts a freshly built tree into the scene: attach components, index, activate.
   void EnterScene(GameObject& root);
@@ -250,6 +264,7 @@ class World {
   std::vector<std::unique_ptr<Timer>> timers_;
   std::vector<Sequence::CoHandle> sequences_;
   std::vector<std::unique_ptr<System>> systems_;
+  uint64_t systems_stamp_ = 0;  // see system()
   DataLoader* data_ = nullptr;
   uint64_t next_serial_ = 0;  // creation order of objects, for Roots and FindByName
   int scene_index_ = -1;

@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/core/fields.h"
 
@@ -35,13 +36,20 @@ class FieldLoadContext {
   virtual Record* ResolveRecord(std::string_view name) = 0;
 };
 
-/// Maps the objects and components of a copied tree to their copies.
-struct FieldCopyContext {
-  std::unordered_map<const void*, void*> map;
-  void* Remap(void* p) const {
-    auto it = map.find(p);
-    return it == map.end() ? p : it->second;
-  }
+/// Maps the objects and components of a copied tree to their copies: the pairs in one flat list,
+/// sorted by original once the tree is built (Seal), so that a lookup is a binary search and a
+/// context kept between copies allocates nothing.
+class FieldCopyContext {
+ public:
+  void Clear() { pairs_.clear(); }
+  /// Records that `copy` is the copy of `original`; Seal before the first Remap.
+  void Add(const void* original, void* copy) { pairs_.emplace_back(original, copy); }
+  void Seal();
+  /// The copy of `p` when it lies in the copied tree, else `p` itself.
+  void* Remap(void* p) const;
+
+ private:
+  std::vector<std::pair<const void*, void*>> pairs_;
 };
 
 struct FieldOps {
@@ -61,5 +69,11 @@ bool LoadFields(const FieldList& fields, const nlohmann::json& values, FieldLoad
 nlohmann::json DumpField(const Field& field);
 /// Copies every field of `from` into the same-typed list `to`.
 void CopyFields(const FieldList& to, const FieldList& from, const FieldCopyContext& ctx);
+/// Copies every field of `from`, the list that the object at `original` declared, into the same
+/// field of `copy`, an object of the same class (`size` bytes) whose list would hold the same
+/// fields at the same offsets: the copy's list need not be built. When a field does not lie
+/// within the original's bytes, copies nothing and returns false (build the copy's list then).
+bool CopyFieldsAt(const FieldList& from, const void* original, void* copy, size_t size,
+                  const FieldCopyContext& ctx);
 
 }  // namespace emberfall

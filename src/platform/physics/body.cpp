@@ -95,7 +95,7 @@ void Body::OnActiveChanged(bool active) {
 
 void Body::AdoptColliders(GameObject& object) {
   for (auto& c : object.components())
-    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->physics_) {
+    if (auto* collider = GameObject::CastTo<Collider>(c.get()); collider && collider->physics_) {
       collider->DestroyFixture();
       collider->LoseBody();
     }

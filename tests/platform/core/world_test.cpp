@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,194 @@ TEST_F(TemplateCopyTest, TemplateTakesNoCallbacksAndCopiesAreCreatedParentFirst)
   world_.Frame(kStep);
   const Lines log = TakeLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Rig.frame"), 1) << "only the copy ticks";
+}
+
+TEST_F(TemplateCopyTest, CopiesStartChildrenFirstAndSiblingsInTreeOrder) {
+  GameObject* squad = LoadTemplate("Squad", R"({
+    "name": "Squad", "components": [{"type": "Probe"}, {"type": "Probe"}],
+    "children": [
+      {"name": "Left", "components": [{"type": "Probe"}],
+       "children": [{"name": "L1", "components": [{"type": "Probe"}]},
+                    {"name": "L2", "components": [{"type": "Probe"}]}]},
+      {"name": "Right", "components": [{"type": "Probe"}]}
+    ]})");
+  ASSERT_NE(squad, nullptr);
+  world_.Spawn(*squad);
+  world_.Spawn(*squad, Vec3(3, 0, 0), RotationZ(0));
+  world_.Frame(kStep);
+  Lines starts;
+  for (const std::string& line : TakeLog())
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, ".start") == 0) starts.push_back(line);
+  const Lines one = {"L1.start", "L2.start", "Left.start", "Right.start", "Squad.start", "Squad.start"};
+  Lines both = one;
+  both.insert(both.end(), one.begin(), one.end());
+  EXPECT_EQ(starts, both);
+}
+
+// A tree large enough that a lookup of the wrong copy, or of none, shows: every child refers to
+// the next one and to the probe of the one before.
+TEST_F(TemplateCopyTest, EveryInternalReferenceOfALargeTreePointsIntoTheCopy) {
+  constexpr int kChildren = 48;
+  std::string json =
+      R"({"name": "Chain", "components": [{"type": "Probe", "target": {"ref": "N0"}}], "children": [)";
+  for (int i = 0; i < kChildren; ++i) {
+    json += i ? "," : "";
+    json += R"({"name": "N)" + std::to_string(i) +
+            R"(", "components": [{"type": "Probe", "target": {"ref": "N)" +
+            std::to_string((i + 1) % kChildren) + R"("}, "peer": {"ref": "N)" +
+            std::to_string((i + kChildren - 1) % kChildren) +
+            R"("}, "targets": [{"ref": "."}, {"template": "Spark"}]}]})";
+  }
+  json += "]}";
+  GameObject* chain = LoadTemplate("Chain", json);
+  ASSERT_NE(chain, nullptr);
+  GameObject* spark = loader_.Template(world_, "Spark");
+
+  GameObject* copy = world_.Spawn(*chain);
+  ASSERT_EQ(copy->children().size(), static_cast<size_t>(kChildren));
+  EXPECT_EQ(copy->Get<Probe>()->target.get(), copy->children()[0]);
+  for (int i = 0; i < kChildren; ++i) {
+    SCOPED_TRACE("N" + std::to_string(i));
+    const Probe* probe = copy->children()[i]->Get<Probe>();
+    EXPECT_EQ(probe->target.get(), copy->children()[(i + 1) % kChildren]);
+    EXPECT_EQ(probe->peer.get(), copy->children()[(i + kChildren - 1) % kChildren]->Get<Probe>());
+    ASSERT_EQ(probe->targets.size(), 2u);
+    EXPECT_EQ(probe->targets[0].get(), copy);
+    EXPECT_EQ(probe->targets[1].get(), spark);
+    EXPECT_EQ(chain->children()[i]->Get<Probe>()->target.get(), chain->children()[(i + 1) % kChildren])
+        << "the template keeps its own references";
+  }
+}
+
+// ---- copies of fields that are not plain members ----
+
+/// A component that keeps some of its fields in a part of its own on the heap, outside the
+/// component's bytes.
+class Boxed : public Component {
+ public:
+  struct Part {
+    int depth = 0;
+    std::vector<Handle<GameObject>> marks;
+  };
+  void Fields(FieldList& f) override {
+    f.Add("own", own);
+    f.Add("depth", part->depth);
+    f.Add("marks", part->marks);
+  }
+  int own = 0;
+  std::unique_ptr<Part> part = std::make_unique<Part>();
+};
+
+/// A behaviour with a list of entries that hold references.
+class Linked : public Behaviour {
+ public:
+  struct Link {
+    Handle<GameObject> to;
+    Handle<Probe> probe;
+    int weight = 0;
+    void Fields(FieldList& f) {
+      f.Add("to", to);
+      f.Add("probe", probe);
+      f.Add("weight", weight);
+    }
+  };
+  void Fields(FieldList& f) override { f.AddStructs("links", links); }
+  std::vector<Link> links;
+};
+
+class FieldCopyTest : public TemplateCopyTest {
+ protected:
+  FieldCopyTest() {
+    static const bool registered = [] {
+      TypeRegistry::Get().Register<Boxed>("Boxed");
+      TypeRegistry::Get().Register<Linked>("Linked");
+      return true;
+    }();
+    (void)registered;
+  }
+};
+
+TEST_F(FieldCopyTest, FieldsHeldOutsideTheComponentAreCopiedIntoTheCopysOwnPart) {
+  GameObject* crate = LoadTemplate("Crate", R"({
+    "name": "Crate", "components": [{"type": "Boxed", "own": 2, "depth": 7,
+                                     "marks": [{"ref": "."}, {"ref": "Lid"}, {"template": "Spark"}]}],
+    "children": [{"name": "Lid"}]})");
+  ASSERT_NE(crate, nullptr);
+  Boxed* original = crate->Get<Boxed>();
+
+  GameObject* copy = world_.Spawn(*crate);
+  Boxed* boxed = copy->Get<Boxed>();
+  ASSERT_NE(boxed, nullptr);
+  ASSERT_NE(boxed->part.get(), original->part.get());
+  EXPECT_EQ(boxed->own, 2);
+  EXPECT_EQ(boxed->part->depth, 7);
+  ASSERT_EQ(boxed->part->marks.size(), 3u);
+  EXPECT_EQ(boxed->part->marks[0].get(), copy);
+  EXPECT_EQ(boxed->part->marks[1].get(), copy->FindChild("Lid"));
+  EXPECT_EQ(boxed->part->marks[2].get(), loader_.Template(world_, "Spark"));
+
+  boxed->part->depth = 9;
+  EXPECT_EQ(original->part->depth, 7) << "the copy's part is its own";
+  ASSERT_EQ(original->part->marks.size(), 3u);
+  EXPECT_EQ(original->part->marks[1].get(), crate->FindChild("Lid"));
+}
+
+TEST_F(FieldCopyTest, ReferencesInListsOfEntriesPointIntoTheCopyOrStay) {
+  GameObject* arena = world_.CreateObject("Arena");
+  GameObject* web = LoadTemplate("Web", R"({
+    "name": "Web", "components": [{"type": "Linked", "links": [
+      {"to": {"ref": "Arm"}, "probe": {"ref": "Arm/Hand"}, "weight": 1},
+      {"to": {"template": "Spark"}, "weight": 2},
+      {"to": null, "probe": {"ref": "Arm"}, "weight": 3}]}],
+    "children": [{"name": "Arm", "components": [{"type": "Probe"}],
+                  "children": [{"name": "Hand", "components": [{"type": "Probe"}]}]}]})");
+  ASSERT_NE(web, nullptr);
+  web->Get<Linked>()->links.push_back({arena, nullptr, 4});  // a scene object: copies keep it
+
+  GameObject* copy = world_.Spawn(*web);
+  const std::vector<Linked::Link>& links = copy->Get<Linked>()->links;
+  ASSERT_EQ(links.size(), 4u);
+  EXPECT_EQ(links[0].to.get(), copy->FindChild("Arm"));
+  EXPECT_EQ(links[0].probe.get(), copy->FindChild("Arm/Hand")->Get<Probe>());
+  EXPECT_EQ(links[1].to.get(), loader_.Template(world_, "Spark"));
+  EXPECT_EQ(links[1].probe.get(), nullptr);
+  EXPECT_EQ(links[2].to.get(), nullptr);
+  EXPECT_EQ(links[2].probe.get(), copy->FindChild("Arm")->Get<Probe>());
+  EXPECT_EQ(links[3].to.get(), arena);
+  EXPECT_EQ((std::vector<int>{links[0].weight, links[1].weight, links[2].weight, links[3].weight}),
+            (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(web->Get<Linked>()->links[0].to.get(), web->FindChild("Arm")) << "the template is unchanged";
+}
+
+// ---- systems ----
+
+struct Stepper : System {};
+struct Painter : System {};
+
+TEST(WorldSystemsTest, ASystemIsFoundOnceAddedAndOnlyInItsOwnWorld) {
+  RegisterProbeTypes();
+  auto first = std::make_unique<World>();
+  EXPECT_EQ(first->system<Stepper>(), nullptr);
+  Painter* painter = first->AddSystem(std::make_unique<Painter>());
+  EXPECT_EQ(first->system<Stepper>(), nullptr) << "asked again after another system was added";
+  Stepper* stepper = first->AddSystem(std::make_unique<Stepper>());
+  EXPECT_EQ(first->system<Stepper>(), stepper) << "not found before is found once added";
+  EXPECT_EQ(first->system<Painter>(), painter);
+  EXPECT_EQ(first->system<System>(), painter) << "the first that is one";
+
+  auto second = std::make_unique<World>();
+  Stepper* other = second->AddSystem(std::make_unique<Stepper>());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(first->system<Stepper>(), stepper);
+    EXPECT_EQ(second->system<Stepper>(), other);
+  }
+  EXPECT_EQ(second->system<Painter>(), nullptr);
+
+  // A world made after another went (perhaps where it was) has none of its systems.
+  second.reset();
+  auto third = std::make_unique<World>();
+  EXPECT_EQ(third->system<Stepper>(), nullptr);
+  EXPECT_EQ(first->system<Stepper>(), stepper);
 }
 
 // ---- objects from a description ----
