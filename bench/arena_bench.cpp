@@ -338,7 +338,7 @@ void StressMinute(benchmark::State& state, bool draw) {
   Costs c;
   // The drawing alone (RenderNow), and its split on the calling thread.
   std::vector<double> drawing, queueing, rasterising;
-  size_t enemies = 0, bullets = 0, walls = 0, texts = 0;
+  size_t enemies = 0, bullets = 0, walls = 0, texts = 0, tinted_bytes = 0;
   for (auto _ : state) {
     ArenaWorld arena(5, "stress_arena.json");
     if (!arena.ok) {
@@ -361,6 +361,7 @@ void StressMinute(benchmark::State& state, bool draw) {
         drawing.push_back(cost.total_ms);
         queueing.push_back(cost.queue_ms);
         rasterising.push_back(cost.wait_ms);
+        tinted_bytes = std::max(tinted_bytes, SoftRaster::tinted_bytes());
       }
       if (i == 600 + 1800) {
         enemies = world.FindAllWithTag("Enemy").size() + world.FindAllWithTag("Enemy2").size();
@@ -383,6 +384,7 @@ void StressMinute(benchmark::State& state, bool draw) {
     const double total = Median(drawing);
     state.counters["drawing_median_ms"] = total;
     state.counters["drawing_threads"] = SoftRaster::DefaultThreads();
+    state.counters["tinted_kb_max"] = static_cast<double>(tinted_bytes) / 1024;
     std::printf(
         "stress arena drawing alone (%u rasterising threads): median %.3f ms (goal: 6 ms on 4 CPUs, 16 ms on "
         "one); on the calling thread: median %.3f ms sorting and queueing, %.3f ms rasterising or waiting "
@@ -391,9 +393,19 @@ void StressMinute(benchmark::State& state, bool draw) {
   }
 }
 void BM_StressArenaHeadless(benchmark::State& state) { StressMinute(state, false); }
-void BM_StressArenaDrawn(benchmark::State& state) { StressMinute(state, true); }
+/// Arg 0: textures tinted again and again are tinted pixel by pixel, not drawn from a tinted copy.
+void BM_StressArenaDrawn(benchmark::State& state) {
+  SoftRaster::UseTintedCopies(state.range(0) != 0);
+  StressMinute(state, true);
+  SoftRaster::UseTintedCopies(true);
+}
 BENCHMARK(BM_StressArenaHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StressArenaDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressArenaDrawn)
+    ->ArgName("tinted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 /// The stress arena's drawing alone, the ways it can be drawn compared on the very same frames:
 /// each frame of the bot's play (not timed) is drawn once each way in turn, so that whatever
@@ -448,8 +460,9 @@ void BM_StressArenaDrawingWays(benchmark::State& state) {
 BENCHMARK(BM_StressArenaDrawingWays)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// One frame of the stress arena (ten seconds in) drawn again and again, on `threads`
-/// rasterising threads with rows eight pixels at a time when arg 1 is 1: the same pixels each
-/// time, so that two builds' drawing compare closely without the play's noise.
+/// rasterising threads with rows eight pixels at a time when arg 1 is 1, and textures tinted
+/// again and again drawn from tinted copies when arg 2 is 1: the same pixels each time, so that
+/// two builds' drawing compare closely without the play's noise.
 void BM_StressFrameRedrawn(benchmark::State& state) {
   static std::unique_ptr<ArenaWorld> arena;
   if (!arena) {
@@ -468,6 +481,7 @@ void BM_StressFrameRedrawn(benchmark::State& state) {
   }
   Renderer* renderer = arena->world->system<Renderer>();
   SoftRaster::UseWideRows(state.range(1) != 0);
+  SoftRaster::UseTintedCopies(state.range(2) != 0);
   renderer->set_capture_threads(static_cast<unsigned>(state.range(0)));
   renderer->RenderNow(*arena->world, 1280, 720);  // what the frame needs is made
   std::vector<double> queue_ms;
@@ -476,14 +490,19 @@ void BM_StressFrameRedrawn(benchmark::State& state) {
     queue_ms.push_back(renderer->last_software_frame().queue_ms);
   }
   state.counters["queue_ms"] = Median(queue_ms);
+  state.counters["tinted_kb"] = static_cast<double>(SoftRaster::tinted_bytes()) / 1024;
   SoftRaster::UseWideRows(true);
+  SoftRaster::UseTintedCopies(true);
   renderer->set_capture_threads(0);
 }
 BENCHMARK(BM_StressFrameRedrawn)
-    ->ArgNames({"threads", "wide"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({4, 1})
+    ->ArgNames({"threads", "wide", "tinted"})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({4, 1, 0})
+    ->Args({4, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 /// The stress arena with its enemy cap set to `cap` (the bot playing, the bullets of the stress

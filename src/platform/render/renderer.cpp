@@ -504,7 +504,10 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
   for (; k < order_.size(); ++k) draw(k);
-  if (soft) soft->Flush();
+  if (soft) {
+    soft->Flush();
+    soft->EndFrame();
+  }
   SDL_RenderFlush(sdl);
   textures.EndFrame();
   if (soft) {

@@ -19,6 +19,19 @@ namespace {
 constexpr int kStripRows = 8;
 constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 
+// A texture and tint get a tinted copy once drawn this many times in one frame, or in this many
+// frames in a row: bullets and glows, a few fixed colours drawn hundreds of times, pay for it at
+// once; a fading particle's tint, new every frame, never does.
+constexpr int kTintUses = 8;
+constexpr int kTintFrames = 3;
+// Bounds on what the copies hold: textures and tints followed, texels of one copy, all bytes.
+constexpr size_t kTintEntries = 256;
+constexpr size_t kTintTexels = 256 * 256;
+constexpr size_t kTintBytes = 8u << 20;
+
+std::atomic<bool> g_tinted_copies{true};
+std::atomic<size_t> g_tinted_bytes{0};
+
 /// x / 255 for x in [0, 255 * 255], rounded.
 inline uint32_t Div255(uint32_t x) {
   x += 128;
@@ -460,6 +473,7 @@ SoftRaster::SoftRaster(unsigned threads) {
 
 SoftRaster::~SoftRaster() {
   Wait();
+  DropTinted(true);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -504,10 +518,90 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   if (q.x1 <= 0 || q.y1 <= 0 || q.x0 >= target_->w || q.y0 >= target_->h) return;
   q.tint = (Byte(tint.a) << 24) | (Byte(tint.r) << 16) | (Byte(tint.g) << 8) | Byte(tint.b);
   if ((q.tint >> 24) == 0) return;
+  if (q.tint != 0xFFFFFFFFu)
+    if (const Tinted* copy = TintedCopy(texture, q.tint)) {
+      q.pixels = copy->pixels.data();
+      q.pitch = texture->w;
+      q.tint = 0xFFFFFFFFu;
+    }
   Batch& batch = batches_[filling_];
   batch.ops.push_back({true, static_cast<uint32_t>(batch.quads.size())});
   batch.quads.push_back(q);
   if (batch.ops.size() >= kBatchOps) Kick();
+}
+
+void SoftRaster::UseTintedCopies(bool on) { g_tinted_copies = on; }
+
+size_t SoftRaster::tinted_bytes() { return g_tinted_bytes.load(std::memory_order_relaxed); }
+
+size_t SoftRaster::TintKeyHash::operator()(const TintKey& k) const {
+  const uint64_t x = reinterpret_cast<uintptr_t>(k.texture) ^ (static_cast<uint64_t>(k.tint) << 32 | k.tint);
+  return static_cast<size_t>((x * 0x9E3779B97F4A7C15ull) >> 17);
+}
+
+const SoftRaster::Tinted* SoftRaster::TintedCopy(const SDL_Surface* texture, uint32_t tint) {
+  if (!g_tinted_copies.load(std::memory_order_relaxed)) return nullptr;
+  const TintKey key{texture, tint};
+  Tinted* e = last_tinted_;
+  if (!e || !(key == last_key_)) {
+    auto it = tinted_.find(key);
+    if (it == tinted_.end()) {
+      if (tinted_.size() >= kTintEntries) return nullptr;
+      it = tinted_.emplace(key, Tinted{}).first;
+      // Held, so that no other texture takes its address while the entry lives.
+      it->second.texture = const_cast<SDL_Surface*>(texture);
+      ++it->second.texture->refcount;
+    }
+    e = &it->second;
+    last_key_ = key, last_tinted_ = e;
+  }
+  if (e->frame != frame_) {
+    e->frames = e->frame + 1 == frame_ ? e->frames + 1 : 1;
+    e->frame = frame_;
+    e->uses = 0;
+  }
+  ++e->uses;
+  if (!e->pixels.empty()) return e;
+  if (e->uses < kTintUses && e->frames < kTintFrames) return nullptr;
+  const size_t texels = static_cast<size_t>(texture->w) * texture->h, bytes = texels * sizeof(uint32_t);
+  if (texels == 0 || texels > kTintTexels || tinted_bytes_ + bytes > kTintBytes) return nullptr;
+  // The sums of a tinted draw per texel: alpha a * tint_a, colours c * tint_c, each / 255.
+  const uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
+  e->pixels.resize(texels);
+  const int pitch = texture->pitch / 4;
+  for (int y = 0; y < texture->h; ++y) {
+    const uint32_t* in = static_cast<const uint32_t*>(texture->pixels) + static_cast<size_t>(y) * pitch;
+    uint32_t* out = e->pixels.data() + static_cast<size_t>(y) * texture->w;
+    for (int x = 0; x < texture->w; ++x) {
+      const uint32_t t = in[x];
+      out[x] = (Div255((t >> 24) * ta) << 24) | (Div255(((t >> 16) & 255) * tr) << 16) |
+               (Div255(((t >> 8) & 255) * tg) << 8) | Div255((t & 255) * tb);
+    }
+  }
+  tinted_bytes_ += bytes;
+  g_tinted_bytes += bytes;
+  return e;
+}
+
+void SoftRaster::DropTinted(bool all) {
+  for (auto it = tinted_.begin(); it != tinted_.end();) {
+    if (!all && it->second.frame == frame_) {
+      ++it;
+      continue;
+    }
+    const size_t bytes = it->second.pixels.size() * sizeof(uint32_t);
+    tinted_bytes_ -= bytes;
+    g_tinted_bytes -= bytes;
+    SDL_FreeSurface(it->second.texture);
+    it = tinted_.erase(it);
+  }
+  last_tinted_ = nullptr;
+}
+
+void SoftRaster::EndFrame() {
+  // Nothing queued can draw from a copy unused this frame once all is drawn.
+  if (empty()) DropTinted(false);
+  ++frame_;
 }
 
 void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -69,6 +70,14 @@ class SoftRaster {
   bool empty() const;
   /// Rasterises everything queued into the target, in queue order, and returns when it is drawn.
   void Flush();
+  /// Ends a frame: the tinted copies of textures no draw of this frame used are let go.
+  void EndFrame();
+
+  /// Whether a texture tinted again and again is drawn from a copy tinted once (the default),
+  /// or tinted pixel by pixel: the same picture either way. For tests and benchmarks.
+  static void UseTintedCopies(bool on);
+  /// Bytes the tinted copies of all rasterisers hold now.
+  static size_t tinted_bytes();
 
  private:
   struct Quad {
@@ -104,6 +113,34 @@ class SoftRaster {
   void DrawQuad(const Quad& q, int y_begin, int y_end) const;
   void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
   void WorkerLoop();
+
+  /// A texture and tint drawn lately, and once it recurs enough, the texture tinted once: its
+  /// texels hold the sums a tinted draw works out per pixel, so drawn untinted they give the
+  /// same pixels. It holds a reference to the texture, whose address keys it.
+  struct TintKey {
+    const SDL_Surface* texture;
+    uint32_t tint;
+    bool operator==(const TintKey& o) const { return texture == o.texture && tint == o.tint; }
+  };
+  struct TintKeyHash {
+    size_t operator()(const TintKey& k) const;
+  };
+  struct Tinted {
+    SDL_Surface* texture = nullptr;  // referenced while the entry lives
+    std::vector<uint32_t> pixels;    // texture->w texels a row; empty until made
+    int uses = 0;                    // draws this frame
+    int frames = 0;                  // frames in a row with draws, this one included
+    uint64_t frame = 0;              // the last frame with a draw
+  };
+  /// The tinted copy for a draw of `texture` by `tint` (not white), once one pays; nullptr to
+  /// tint per pixel.
+  const Tinted* TintedCopy(const SDL_Surface* texture, uint32_t tint);
+  void DropTinted(bool all);
+  std::unordered_map<TintKey, Tinted, TintKeyHash> tinted_;
+  TintKey last_key_{nullptr, 0};
+  Tinted* last_tinted_ = nullptr;
+  uint64_t frame_ = 1;
+  size_t tinted_bytes_ = 0;
 
   SDL_Surface* target_ = nullptr;
   Batch batches_[2];

@@ -345,5 +345,120 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"TurnedAQuarterCutByTheEdges", {0, 0, 61, 45}, {40, -20, 61, 45}, 90, false, false, kWhite}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
+// Textures tinted again and again are drawn from a copy tinted once: the same pixels as tinting
+// each pixel. Each case draws one copy sixteen times over a patterned target (the later draws
+// from the tinted copy), with copies and without, and the two pictures must match.
+struct TintCase {
+  const char* name;
+  Color tint;
+  SDL_Rect src;
+  float w, h;  // the drawn size
+  float angle;
+  bool flip_x, flip_y;
+};
+
+void PrintTo(const TintCase& c, std::ostream* os) { *os << c.name; }
+
+class TintedCopyTest : public ::testing::TestWithParam<TintCase> {};
+
+TEST_P(TintedCopyTest, DrawsTheSamePixelsAsTintingEachPixel) {
+  const TintCase& c = GetParam();
+  Surface tex = MakeSurface(61, 45, 0);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x) {
+      const uint32_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256;
+      At(tex.get(), x, y) = (alpha << 24) | ((x * 4u) << 16) | ((y * 5u + 30) << 8) | ((x ^ y) * 3u & 255u);
+    }
+  size_t copy_bytes = 0;
+  auto paint = [&](bool copies, bool wide) {
+    Surface target = MakeSurface(97, 71, 0);
+    for (int y = 0; y < 71; ++y)
+      for (int x = 0; x < 97; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 2u << 16) | (y * 3u << 8) | 77;
+    SoftRaster::UseTintedCopies(copies);
+    SoftRaster::UseWideRows(wide);
+    {
+      SoftRaster raster(1);
+      raster.set_target(target.get());
+      for (int i = 0; i < 16; ++i)
+        raster.QueueTexture(tex.get(), c.src, {(i * 13) % 50 - 6.5f, (i * 7) % 35 - 4.25f, c.w, c.h},
+                            c.angle + i * 3.f * (c.angle != 0), c.flip_x, c.flip_y, c.tint);
+      raster.Flush();
+      if (copies) copy_bytes = SoftRaster::tinted_bytes();
+    }
+    SoftRaster::UseTintedCopies(true);
+    SoftRaster::UseWideRows(true);
+    return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                                 static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+  };
+  const std::vector<uint32_t> per_pixel = paint(false, false);
+  for (const bool wide : {false, true}) {
+    const std::vector<uint32_t> copied = paint(true, wide);
+    int differ = 0;
+    for (size_t i = 0; i < copied.size(); ++i)
+      if (copied[i] != per_pixel[i] && differ++ < 5)
+        ADD_FAILURE() << "pixel (" << i % 97 << ", " << i / 97 << "): " << std::hex << copied[i]
+                      << " from the tinted copy, " << per_pixel[i] << " tinted per pixel"
+                      << (wide ? " (rows of eight)" : " (rows of four)");
+    EXPECT_EQ(differ, 0);
+    if (c.tint.a > 0) {
+      EXPECT_EQ(copy_bytes, 61u * 45u * 4u) << "the later draws came from a tinted copy";
+    } else {
+      EXPECT_EQ(copy_bytes, 0u) << "nothing drawn, nothing copied";
+    }
+  }
+  const auto changed =
+      std::count_if(per_pixel.begin(), per_pixel.end(), [](uint32_t p) { return (p & 255) != 77; });
+  if (c.tint.a >= 0.1f) {
+    EXPECT_GT(changed, 500) << "the draws changed too few pixels to show anything";
+  }
+  EXPECT_EQ(SoftRaster::tinted_bytes(), 0u) << "a rasteriser's copies go with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tints, TintedCopyTest,
+    ::testing::Values(
+        TintCase{"ColourOpaque", {1, 0.48f, 0.18f, 1}, {0, 0, 61, 45}, 61, 45, 0, false, false},
+        TintCase{"ColourAndAlpha", {1, 0.48f, 0.18f, 0.8f}, {0, 0, 61, 45}, 61, 45, 0, false, false},
+        TintCase{"ChannelsAtNoneAndFull", {0, 1, 0, 0.5f}, {0, 0, 61, 45}, 61, 45, 0, true, false},
+        TintCase{"AlphaOnly", {1, 1, 1, 0.35f}, {0, 0, 61, 45}, 61, 45, 0, false, true},
+        TintCase{"AlmostClear", {0.9f, 0.2f, 0.6f, 0.004f}, {0, 0, 61, 45}, 61, 45, 0, false, false},
+        TintCase{"Clear", {0.9f, 0.2f, 0.6f, 0}, {0, 0, 61, 45}, 61, 45, 0, false, false},
+        TintCase{"ScaledUp", {0.3f, 0.7f, 1, 0.9f}, {0, 0, 61, 45}, 77, 77, 0, false, false},
+        TintCase{"ScaledDown", {0.3f, 0.7f, 1, 1}, {0, 0, 61, 45}, 23, 17, 0, true, true},
+        TintCase{"PartOfTheTexture", {1, 0.5f, 0.25f, 0.75f}, {20, 4, 41, 41}, 50, 44, 0, false, false},
+        TintCase{"Turned", {1, 0.48f, 0.18f, 0.8f}, {0, 0, 61, 45}, 61, 45, 33, false, false},
+        TintCase{"TurnedScaledAndMirrored", {0.5f, 1, 0.25f, 1}, {0, 0, 61, 45}, 40, 30, 131, true, false}),
+    [](const ::testing::TestParamInfo<TintCase>& info) { return std::string(info.param.name); });
+
+// What the tinted copies hold: only tints that recur, and only while they do.
+TEST(SoftRasterTest, TintedCopiesAreMadeForRecurringTintsAndLetGoWhenUnused) {
+  Surface tex = MakeSurface(16, 16, 0x80FFFFFF);
+  Surface target = MakeSurface(32, 32, kBack);
+  const size_t one = 16 * 16 * 4;
+  SoftRaster raster(2);
+  raster.set_target(target.get());
+  // A frame of `draws` copies tinted `tint`; what the copies hold once it has ended.
+  auto frame = [&](Color tint, int draws) {
+    for (int i = 0; i < draws; ++i)
+      raster.QueueTexture(tex.get(), {0, 0, 16, 16}, {4, 4, 16, 16}, 0, false, false, tint);
+    raster.Flush();
+    raster.EndFrame();
+    return SoftRaster::tinted_bytes();
+  };
+  // A tint new every frame, drawn a few times: a fading particle.
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(frame({1, 0.5f, 0.2f, 1 - f * 0.1f}, 3), 0u) << "frame " << f;
+  // Drawn many times in one frame: copied at once.
+  EXPECT_EQ(frame({1, 0.5f, 0.2f, 0.8f}, 40), one);
+  // Once a frame: copied from the third frame in a row; the other tint's copy is let go after a
+  // frame without it.
+  const Color rare{0.2f, 0.9f, 0.4f, 1};
+  EXPECT_EQ(frame(rare, 1), 0u);
+  EXPECT_EQ(frame(rare, 1), 0u);
+  EXPECT_EQ(frame(rare, 1), one);
+  EXPECT_EQ(frame(rare, 1), one);
+  // Untinted draws need no copy.
+  EXPECT_EQ(frame(kWhite, 40), 0u);
+}
+
 }  // namespace
 }  // namespace emberfall
