@@ -29,6 +29,19 @@ uint32_t& At(SDL_Surface* s, int x, int y) {
   return static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
 }
 
+/// A 61x45 texture with every texel different and clear, opaque and half-clear ones mixed; `green`
+/// and `blue_scale` vary its colours between tests.
+Surface MixedTexture(uint32_t green, uint32_t blue_scale) {
+  Surface tex = MakeSurface(61, 45, 0);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x) {
+      const uint32_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256;
+      At(tex.get(), x, y) =
+          (alpha << 24) | ((x * 4u) << 16) | ((y * 5u + green) << 8) | ((x ^ y) * blue_scale & 255u);
+    }
+  return tex;
+}
+
 constexpr uint32_t kBack = 0xFF000000;
 constexpr Color kWhite{1, 1, 1, 1};
 
@@ -278,13 +291,7 @@ class WideRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(WideRowTest, RowsOfEightMatchRowsOfFour) {
   const RowCase& c = GetParam();
-  // Every texel different, with clear, opaque and half-clear ones mixed.
-  Surface tex = MakeSurface(61, 45, 0);
-  for (int y = 0; y < 45; ++y)
-    for (int x = 0; x < 61; ++x) {
-      const uint32_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256;
-      At(tex.get(), x, y) = (alpha << 24) | ((x * 4u) << 16) | ((y * 5u) << 8) | ((x ^ y) & 255u);
-    }
+  Surface tex = MixedTexture(0, 1);
   // A patterned target, drawn over (or not) in rows of eight or of four.
   auto paint = [&](bool draw, bool wide) {
     Surface target = MakeSurface(83, 61, 0);
@@ -363,12 +370,7 @@ class TintedCopyTest : public ::testing::TestWithParam<TintCase> {};
 
 TEST_P(TintedCopyTest, DrawsTheSamePixelsAsTintingEachPixel) {
   const TintCase& c = GetParam();
-  Surface tex = MakeSurface(61, 45, 0);
-  for (int y = 0; y < 45; ++y)
-    for (int x = 0; x < 61; ++x) {
-      const uint32_t alpha = (x * 7 + y * 3) % 11 == 0 ? 0 : (x + y) % 4 == 0 ? 255 : (x * 29 + y * 17) % 256;
-      At(tex.get(), x, y) = (alpha << 24) | ((x * 4u) << 16) | ((y * 5u + 30) << 8) | ((x ^ y) * 3u & 255u);
-    }
+  Surface tex = MixedTexture(30, 3);
   size_t copy_bytes = 0;
   auto paint = [&](bool copies, bool wide) {
     Surface target = MakeSurface(97, 71, 0);
