@@ -328,6 +328,18 @@ void TopUpBullets(World& world, GameObject& bullet, size_t target, unsigned& tur
   }
 }
 
+/// The stress arena and the bullets its benches keep in flight.
+struct StressArena : ArenaWorld {
+  StressArena() : ArenaWorld(5, "stress_arena.json") {
+    if (ok) bullet = loader->Template(*world, "EnemyBullet");
+    ok = bullet != nullptr;
+  }
+  /// Back up to 1,000 bullets in flight: stands in for more enemies firing (not to be timed).
+  void TopUp() { TopUpBullets(*world, *bullet, 1000, turn); }
+  GameObject* bullet = nullptr;
+  unsigned turn = 0;
+};
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -340,20 +352,18 @@ void StressMinute(benchmark::State& state, bool draw) {
   std::vector<double> drawing, queueing, rasterising;
   size_t enemies = 0, bullets = 0, walls = 0, texts = 0, tinted_bytes = 0;
   for (auto _ : state) {
-    ArenaWorld arena(5, "stress_arena.json");
+    StressArena arena;
     if (!arena.ok) {
       state.SkipWithError("the stress arena scene did not load");
       return;
     }
     World& world = *arena.world;
-    GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
-    unsigned turn = 0;
     Renderer* renderer = world.system<Renderer>();
     // Ten seconds to fill up to the caps, then one minute measured.
     std::vector<double> ms;
     drawing.clear(), queueing.clear(), rasterising.clear();
     for (int i = 0; i < 600 + 3600; ++i) {
-      TopUpBullets(world, *bullet, 1000, turn);  // stands in for more enemies firing; not timed
+      arena.TopUp();
       const double frame = arena.Frame(true, draw);
       if (i >= 600) ms.push_back(frame);
       if (i >= 600 && draw) {
@@ -423,17 +433,15 @@ void BM_StressArenaDrawingWays(benchmark::State& state) {
       {"rows of 4, 4 threads", false, 4, {}, {}}, {"rows of 8, 2 threads", true, 2, {}, {}},
       {"rows of 8, 4 threads", true, 4, {}, {}},  {"rows of 8, 8 threads", true, 8, {}, {}}};
   for (auto _ : state) {
-    ArenaWorld arena(5, "stress_arena.json");
+    StressArena arena;
     if (!arena.ok) {
       state.SkipWithError("the stress arena scene did not load");
       return;
     }
     World& world = *arena.world;
     Renderer* renderer = world.system<Renderer>();
-    GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
-    unsigned turn = 0;
     for (int i = 0; i < 600 + 300; ++i) {
-      TopUpBullets(world, *bullet, 1000, turn);
+      arena.TopUp();
       arena.Frame(true, i < 600 ? i % 60 == 0 : false);  // now and then, so that sprites are made
       if (i < 600) continue;
       for (Way& way : ways) {
@@ -464,18 +472,16 @@ BENCHMARK(BM_StressArenaDrawingWays)->Iterations(1)->Unit(benchmark::kMillisecon
 /// again and again drawn from tinted copies when arg 2 is 1: the same pixels each time, so that
 /// two builds' drawing compare closely without the play's noise.
 void BM_StressFrameRedrawn(benchmark::State& state) {
-  static std::unique_ptr<ArenaWorld> arena;
+  static std::unique_ptr<StressArena> arena;
   if (!arena) {
-    arena = std::make_unique<ArenaWorld>(5, "stress_arena.json");
+    arena = std::make_unique<StressArena>();
     if (!arena->ok) {
       arena.reset();
       state.SkipWithError("the stress arena scene did not load");
       return;
     }
-    GameObject* bullet = arena->loader->Template(*arena->world, "EnemyBullet");
-    unsigned turn = 0;
     for (int i = 0; i < 600; ++i) {
-      TopUpBullets(*arena->world, *bullet, 1000, turn);
+      arena->TopUp();
       arena->Frame(true, i % 60 == 0);
     }
   }
@@ -509,14 +515,13 @@ BENCHMARK(BM_StressFrameRedrawn)
 /// bench kept in flight): the median frame of ten seconds after five to settle, in the thread's
 /// CPU time. Returns the enemies alive at the end through `alive`.
 double StressFrameAtCap(int cap, size_t& alive) {
-  ArenaWorld arena(5, "stress_arena.json");
+  StressArena arena;
   if (!arena.ok) return 0;
   World& world = *arena.world;
   // The spawner keeps `cap` alive: its own cap, and the difficulty curve's, which sets it each frame
   // (the stress arena's holds it at 300).
   if (auto* spawner = world.FindFirst<EnemySpawner>()) spawner->banyaknyaSpawn = cap;
   if (auto* curve = world.FindFirst<DifficultyCurve>()) curve->startCap = curve->endCap = cap;
-  GameObject* bullet = arena.loader->Template(world, "EnemyBullet");
   // The spawner adds one enemy at a time: the crowd is placed at once, packed around the player
   // (well inside the enemies' despawn range of 40), and the spawner tops it up to the cap.
   arena.Frame(true, false);
@@ -525,10 +530,9 @@ double StressFrameAtCap(int cap, size_t& alive) {
     const Vec3 at{std::cos(angle) * radius, std::sin(angle) * radius, 0};
     world.Spawn(*arena.loader->Template(world, i % 2 ? "EnemyDrill" : "EnemyRanged"), at, kIdentityRotation);
   }
-  unsigned turn = 0;
   std::vector<double> ms;
   for (int i = 0; i < 300 + 600; ++i) {
-    TopUpBullets(world, *bullet, 1000, turn);  // not timed
+    arena.TopUp();  // not timed
     const double start = ThreadCpuMs();
     arena.Frame(true, false);
     if (i >= 300) ms.push_back(ThreadCpuMs() - start);
