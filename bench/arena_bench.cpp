@@ -334,6 +334,11 @@ struct StressArena : ArenaWorld {
     if (ok) bullet = loader->Template(*world, "EnemyBullet");
     ok = bullet != nullptr;
   }
+  /// Whether the scene loaded; skips the bench with the reason when not.
+  bool Ready(benchmark::State& state) {
+    if (!ok) state.SkipWithError("the stress arena scene did not load");
+    return ok;
+  }
   /// Back up to 1,000 bullets in flight: stands in for more enemies firing (not to be timed).
   void TopUp() { TopUpBullets(*world, *bullet, 1000, turn); }
   GameObject* bullet = nullptr;
@@ -353,10 +358,7 @@ void StressMinute(benchmark::State& state, bool draw) {
   size_t enemies = 0, bullets = 0, walls = 0, texts = 0, tinted_bytes = 0;
   for (auto _ : state) {
     StressArena arena;
-    if (!arena.ok) {
-      state.SkipWithError("the stress arena scene did not load");
-      return;
-    }
+    if (!arena.Ready(state)) return;
     World& world = *arena.world;
     Renderer* renderer = world.system<Renderer>();
     // Ten seconds to fill up to the caps, then one minute measured.
@@ -434,10 +436,7 @@ void BM_StressArenaDrawingWays(benchmark::State& state) {
       {"rows of 8, 4 threads", true, 4, {}, {}},  {"rows of 8, 8 threads", true, 8, {}, {}}};
   for (auto _ : state) {
     StressArena arena;
-    if (!arena.ok) {
-      state.SkipWithError("the stress arena scene did not load");
-      return;
-    }
+    if (!arena.Ready(state)) return;
     World& world = *arena.world;
     Renderer* renderer = world.system<Renderer>();
     for (int i = 0; i < 600 + 300; ++i) {
@@ -475,9 +474,8 @@ void BM_StressFrameRedrawn(benchmark::State& state) {
   static std::unique_ptr<StressArena> arena;
   if (!arena) {
     arena = std::make_unique<StressArena>();
-    if (!arena->ok) {
+    if (!arena->Ready(state)) {
       arena.reset();
-      state.SkipWithError("the stress arena scene did not load");
       return;
     }
     for (int i = 0; i < 600; ++i) {

@@ -24,6 +24,24 @@
 namespace emberfall {
 namespace {
 
+/// When `shape`, moving along `sweep` up to fraction `t_max` of it, first meets `other`, which
+/// stands still where its body is.
+b2TOIOutput SweepAgainst(const b2Shape* shape, const b2Sweep& sweep, const b2Fixture& other, float t_max) {
+  const b2Body* other_body = other.GetBody();
+  b2TOIInput in;
+  in.proxyA.Set(shape, 0);
+  in.proxyB.Set(other.GetShape(), 0);
+  in.sweepA = sweep;
+  in.sweepB.localCenter = other_body->GetLocalCenter();
+  in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
+  in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
+  in.sweepB.alpha0 = 0;
+  in.tMax = t_max;
+  b2TOIOutput out;
+  b2TimeOfImpact(&out, &in);
+  return out;
+}
+
 constexpr int kVelocityIterations = 8;
 // A dynamic body's object moved by game code at most this far since the last step walks there
 // (swept, stopped by solids); farther is a jump, placed at once. Box2D moves a body at most 2
@@ -264,17 +282,7 @@ class FirstImpact : public b2QueryCallback {
       return true;
     if (!(layers_[fixture_->GetFilterData().categoryBits] & (1u << other->GetFilterData().categoryBits)))
       return true;
-    b2TOIInput in;
-    in.proxyA.Set(fixture_->GetShape(), 0);
-    in.proxyB.Set(other->GetShape(), 0);
-    in.sweepA = sweep_;
-    in.sweepB.localCenter = other_body->GetLocalCenter();
-    in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
-    in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
-    in.sweepB.alpha0 = 0;
-    in.tMax = t;
-    b2TOIOutput out;
-    b2TimeOfImpact(&out, &in);
+    const b2TOIOutput out = SweepAgainst(fixture_->GetShape(), sweep_, *other, t);
     // Touching from the start: the step's own contact holds the body back there.
     if (out.state == b2TOIOutput::e_touching && out.t > 0 && out.t < t) t = out.t;
     return true;
@@ -687,17 +695,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2QueryCallback 
     }
     const b2Transform& other_xf = other_body->GetTransform();
     if (b2TestOverlap(f->GetShape(), 0, other->GetShape(), 0, sweep_end, other_xf)) return true;
-    b2TOIInput in;
-    in.proxyA.Set(f->GetShape(), 0);
-    in.proxyB.Set(other->GetShape(), 0);
-    in.sweepA = sweep;
-    in.sweepB.localCenter = other_body->GetLocalCenter();
-    in.sweepB.c0 = in.sweepB.c = other_body->GetWorldCenter();
-    in.sweepB.a0 = in.sweepB.a = other_body->GetAngle();
-    in.sweepB.alpha0 = 0;
-    in.tMax = 1;
-    b2TOIOutput out;
-    b2TimeOfImpact(&out, &in);
+    const b2TOIOutput out = SweepAgainst(f->GetShape(), sweep, *other, 1);
     if (out.state == b2TOIOutput::e_touching || out.state == b2TOIOutput::e_overlapped) {
       events.push_back({ColliderOf(f), ColliderOf(other), true, true});
       events.push_back({ColliderOf(f), ColliderOf(other), false, true});
