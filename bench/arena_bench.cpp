@@ -470,8 +470,13 @@ BENCHMARK(BM_StressArenaDrawingWays)->Iterations(1)->Unit(benchmark::kMillisecon
 /// rasterising threads with rows eight pixels at a time when arg 1 is 1, and textures tinted
 /// again and again drawn from tinted copies when arg 2 is 1: the same pixels each time, so that
 /// two builds' drawing compare closely without the play's noise.
+/// The arena BM_StressFrameRedrawn draws, made once for all its runs. Let go before main returns:
+/// the game's own statics (the entity table, per-thread caches) are gone by the time a static's
+/// destructor would run.
+std::unique_ptr<StressArena> g_redrawn_arena;
+
 void BM_StressFrameRedrawn(benchmark::State& state) {
-  static std::unique_ptr<StressArena> arena;
+  std::unique_ptr<StressArena>& arena = g_redrawn_arena;
   if (!arena) {
     arena = std::make_unique<StressArena>();
     if (!arena->Ready(state)) {
@@ -596,5 +601,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  emberfall::g_redrawn_arena.reset();
   return 0;
 }
