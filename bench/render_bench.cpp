@@ -87,7 +87,7 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
     o->transform().set_position(
         {rng.Range(-half_width + 1, half_width - 1), rng.Range(-kHalfHeight + 1, kHalfHeight - 1), 0});
     auto* t = o->Add<TextMesh>();
-    t->text = "-" + std::to_string(10 + i % 90);
+    t->text = std::to_string(-(10 + i % 90));
     t->fontSize = 5;
     t->color = {1, 0.73f, 0, 1};
     t->sortingOrder = 30;

@@ -76,7 +76,9 @@ TEST_P(HostileDataTest, ExitsWith2AndOneErrorLine) {
     const fs::path full = folder_ / path;
     fs::create_directories(full.parent_path());
     fs::remove(full);
-    if (stand == Stand::Fifo) ASSERT_EQ(::mkfifo(full.c_str(), 0600), 0);
+    if (stand == Stand::Fifo) {
+      ASSERT_EQ(::mkfifo(full.c_str(), 0600), 0);
+    }
     if (stand == Stand::Folder) fs::create_directories(full);
   }
   const std::string scene = Write("scenes/hostile.json", c.scene);

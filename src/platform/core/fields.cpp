@@ -132,7 +132,6 @@ Vec2 ReadVec2In(const json& v, const Range& r) {
   Vec3 p = ReadVec(v, 2, 2, r);
   return {p.x, p.y};
 }
-Vec2 ReadVec2(const json& v) { return ReadVec2In(v, kAnyNumber); }
 Vec3 ReadVec3In(const json& v, const Range& r) { return ReadVec(v, 2, 3, r); }
 json DumpVec2(Vec2 v) { return json::array({v.x, v.y}); }
 json DumpVec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
