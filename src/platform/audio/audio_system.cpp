@@ -54,6 +54,7 @@ AudioSystem::AudioSystem(Output output) {
 AudioSystem::~AudioSystem() {
   for (AudioSource* source : channels_)
     if (source) source->system_ = nullptr, source->channel_ = -1, source->playing_clip_ = nullptr;
+  if (audio_started_unused_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (!device_open_) return;
   Mix_HaltChannel(-1);
   for (auto& [key, clip] : clips_)
@@ -74,7 +75,7 @@ bool AudioSystem::OpenDevice() {
   }
   if (Mix_OpenAudio(kOutputRate, AUDIO_S16SYS, 2, 1024) != 0) {
     LogWarning(std::string("Audio: cannot open the sound device (") + Mix_GetError() + "); playing silently");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_started_unused_ = true;
     return false;
   }
   // The device may have chosen another rate or channel count; clips are converted to it.

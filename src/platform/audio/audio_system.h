@@ -114,6 +114,9 @@ class AudioSystem : public System {
   float music_volume_ = 1;
   float effects_volume_ = 1;
   bool device_open_ = false;
+  // SDL's audio was started but no device opened: it is stopped with the system, not at once,
+  // since stopping it waits for SDL's device watch thread (a tenth of a second at start-up).
+  bool audio_started_unused_ = false;
   int device_frequency_ = 0;
   Uint16 device_format_ = 0;
   int device_channels_ = 0;
