@@ -32,7 +32,9 @@ if ! xdpyinfo -display ":$display" >/dev/null 2>&1; then
     sleep 0.1
   done
 fi
-export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Sound as a player's start has it: SDL picks the audio driver unless SDL_AUDIODRIVER is set (with
+# no sound card, the failed device open is part of every start).
+export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] }'; }
 worst() { sort -n | tail -1; }
