@@ -19,6 +19,26 @@ namespace emberfall {
 /// The side of a grid cell in world units: a zero would divide by zero.
 constexpr Range kCellRange{0.01, 1000};
 
+namespace {
+
+/// Whether `point` lies deeper than `margin` inside a circle, or inside a polygon without its
+/// rounded skin: then every shape that holds the point overlaps it. False for other shapes.
+bool HoldsPoint(const b2Shape& shape, const b2Transform& xf, b2Vec2 point, float margin) {
+  const b2Vec2 local = b2MulT(xf, point);
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    const float r = circle.m_radius - margin;
+    return r > 0 && b2DistanceSquared(local, circle.m_p) < r * r;
+  }
+  if (shape.GetType() != b2Shape::e_polygon) return false;
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  for (int i = 0; i < polygon.m_count; ++i)
+    if (b2Dot(polygon.m_normals[i], local - polygon.m_vertices[i]) > -margin) return false;
+  return true;
+}
+
+}  // namespace
+
 void RegisterPathTypes(TypeRegistry& registry) {
   registry.Register<PathGrid>("PathGrid");
   registry.Register<PathRequester>("PathRequester");
@@ -193,10 +213,14 @@ void PathService::Build(World& world, const PathGrid& grid) {
   const Vec2 centre = ToVec2(grid.game_object().transform().position());
   corner_ = centre - Vec2{w_ * cell_, h_ * cell_} * 0.5f;
   blocked_.assign(static_cast<size_t>(w_) * h_, 0);
-  cost_.assign(blocked_.size(), 0);
-  came_from_.assign(blocked_.size(), -1);
-  seen_.assign(blocked_.size(), 0);
-  search_id_ = 0;
+  // The search scratch is read only where this search stamped it: a grid of the same size (every
+  // refresh) keeps it and its stamps.
+  if (seen_.size() != blocked_.size()) {
+    cost_.assign(blocked_.size(), 0);
+    came_from_.assign(blocked_.size(), -1);
+    seen_.assign(blocked_.size(), 0);
+    search_id_ = 0;
+  }
   built_ = true;
   built_at_ = world.clock().time;
 
@@ -230,6 +254,8 @@ void PathService::Build(World& world, const PathGrid& grid) {
   // An overlap needs the shapes' bounds to meet; Box2D counts shapes closer than a few
   // epsilons as touching, so the bounds are widened by far more than that.
   constexpr float kSlack = 0.01f;
+  // The cell's box with its rounded skin: the bounds of everything the overlap test counts.
+  const float reach = cell_ * 0.5f - inset + box.m_radius;
   for (b2Fixture* f : q.found) {
     const b2Shape* shape = f->GetShape();
     const b2Transform& xf = f->GetBody()->GetTransform();
@@ -249,6 +275,16 @@ void PathService::Build(World& world, const PathGrid& grid) {
           const int cell = y * w_ + x;
           if (blocked_[cell]) continue;
           const Vec2 c = CentreOf(cell);
+          // Most cells are plainly clear of the shape or plainly inside it; only those near its
+          // outline take the full overlap test.
+          const float gap =
+              std::max(std::max(bounds.lowerBound.x - (c.x + reach), (c.x - reach) - bounds.upperBound.x),
+                       std::max(bounds.lowerBound.y - (c.y + reach), (c.y - reach) - bounds.upperBound.y));
+          if (gap > kSlack) continue;
+          if (HoldsPoint(*shape, xf, {c.x, c.y}, kSlack)) {
+            blocked_[cell] = 1;
+            continue;
+          }
           b2Transform at;
           at.Set({c.x, c.y}, 0);
           if (b2TestOverlap(&box, 0, shape, child, at, xf)) blocked_[cell] = 1;
