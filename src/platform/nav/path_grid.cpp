@@ -37,6 +37,22 @@ bool HoldsPoint(const b2Shape& shape, const b2Transform& xf, b2Vec2 point, float
   return true;
 }
 
+/// Whether the shape is a rectangle upright in the world (a box collider on an unturned object,
+/// the common obstacle); if so, `core` is set to its bounds without the rounded skin.
+bool UprightRectangle(const b2Shape& shape, const b2Transform& xf, b2AABB& core) {
+  if (shape.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return false;
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  if (polygon.m_count != 4) return false;
+  core.lowerBound = core.upperBound = polygon.m_vertices[0] + xf.p;
+  for (int i = 0; i < 4; ++i) {
+    if (polygon.m_normals[i].x != 0 && polygon.m_normals[i].y != 0) return false;
+    const b2Vec2 v = polygon.m_vertices[i] + xf.p;
+    core.lowerBound = b2Min(core.lowerBound, v);
+    core.upperBound = b2Max(core.upperBound, v);
+  }
+  return true;
+}
+
 }  // namespace
 
 void RegisterPathTypes(TypeRegistry& registry) {
@@ -255,7 +271,10 @@ void PathService::Build(World& world, const PathGrid& grid) {
   // epsilons as touching, so the bounds are widened by far more than that.
   constexpr float kSlack = 0.01f;
   // The cell's box with its rounded skin: the bounds of everything the overlap test counts.
-  const float reach = cell_ * 0.5f - inset + box.m_radius;
+  const float half = cell_ * 0.5f - inset, reach = half + box.m_radius;
+  // Two upright rectangles overlap as their skins meet: when the distance between their cores is
+  // at most the two skins together. Only distances this near that are left to the full test.
+  constexpr float kNear = 0.001f;
   for (b2Fixture* f : q.found) {
     const b2Shape* shape = f->GetShape();
     const b2Transform& xf = f->GetBody()->GetTransform();
@@ -270,11 +289,26 @@ void PathService::Build(World& world, const PathGrid& grid) {
       };
       const int x0 = first(bounds.lowerBound.x, corner_.x), x1 = last(bounds.upperBound.x, corner_.x, w_);
       const int y0 = first(bounds.lowerBound.y, corner_.y), y1 = last(bounds.upperBound.y, corner_.y, h_);
+      b2AABB core;
+      const bool upright = UprightRectangle(*shape, xf, core);
+      const float skins = box.m_radius + shape->m_radius;
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
           const int cell = y * w_ + x;
           if (blocked_[cell]) continue;
           const Vec2 c = CentreOf(cell);
+          if (upright) {
+            const float dx =
+                std::max({core.lowerBound.x - (c.x + half), (c.x - half) - core.upperBound.x, 0.0f});
+            const float dy =
+                std::max({core.lowerBound.y - (c.y + half), (c.y - half) - core.upperBound.y, 0.0f});
+            const float apart = std::sqrt(dx * dx + dy * dy);
+            if (apart > skins + kNear) continue;
+            if (apart < skins - kNear) {
+              blocked_[cell] = 1;
+              continue;
+            }
+          }
           // Most cells are plainly clear of the shape or plainly inside it; only those near its
           // outline take the full overlap test.
           const float gap =
