@@ -19,6 +19,42 @@ namespace emberfall {
 /// The side of a grid cell in world units: a zero would divide by zero.
 constexpr Range kCellRange{0.01, 1000};
 
+namespace {
+
+/// Whether `point` lies deeper than `margin` inside a circle, or inside a polygon without its
+/// rounded skin: then every shape that holds the point overlaps it. False for other shapes.
+bool HoldsPoint(const b2Shape& shape, const b2Transform& xf, b2Vec2 point, float margin) {
+  const b2Vec2 local = b2MulT(xf, point);
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    const float r = circle.m_radius - margin;
+    return r > 0 && b2DistanceSquared(local, circle.m_p) < r * r;
+  }
+  if (shape.GetType() != b2Shape::e_polygon) return false;
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  for (int i = 0; i < polygon.m_count; ++i)
+    if (b2Dot(polygon.m_normals[i], local - polygon.m_vertices[i]) > -margin) return false;
+  return true;
+}
+
+/// Whether the shape is a rectangle upright in the world (a box collider on an unturned object,
+/// the common obstacle); if so, `core` is set to its bounds without the rounded skin.
+bool UprightRectangle(const b2Shape& shape, const b2Transform& xf, b2AABB& core) {
+  if (shape.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return false;
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  if (polygon.m_count != 4) return false;
+  core.lowerBound = core.upperBound = polygon.m_vertices[0] + xf.p;
+  for (int i = 0; i < 4; ++i) {
+    if (polygon.m_normals[i].x != 0 && polygon.m_normals[i].y != 0) return false;
+    const b2Vec2 v = polygon.m_vertices[i] + xf.p;
+    core.lowerBound = b2Min(core.lowerBound, v);
+    core.upperBound = b2Max(core.upperBound, v);
+  }
+  return true;
+}
+
+}  // namespace
+
 void RegisterPathTypes(TypeRegistry& registry) {
   registry.Register<PathGrid>("PathGrid");
   registry.Register<PathRequester>("PathRequester");
@@ -193,10 +229,14 @@ void PathService::Build(World& world, const PathGrid& grid) {
   const Vec2 centre = ToVec2(grid.game_object().transform().position());
   corner_ = centre - Vec2{w_ * cell_, h_ * cell_} * 0.5f;
   blocked_.assign(static_cast<size_t>(w_) * h_, 0);
-  cost_.assign(blocked_.size(), 0);
-  came_from_.assign(blocked_.size(), -1);
-  seen_.assign(blocked_.size(), 0);
-  search_id_ = 0;
+  // The search scratch is read only where this search stamped it: a grid of the same size (every
+  // refresh) keeps it and its stamps.
+  if (seen_.size() != blocked_.size()) {
+    cost_.assign(blocked_.size(), 0);
+    came_from_.assign(blocked_.size(), -1);
+    seen_.assign(blocked_.size(), 0);
+    search_id_ = 0;
+  }
   built_ = true;
   built_at_ = world.clock().time;
 
@@ -230,6 +270,11 @@ void PathService::Build(World& world, const PathGrid& grid) {
   // An overlap needs the shapes' bounds to meet; Box2D counts shapes closer than a few
   // epsilons as touching, so the bounds are widened by far more than that.
   constexpr float kSlack = 0.01f;
+  // The cell's box with its rounded skin: the bounds of everything the overlap test counts.
+  const float half = cell_ * 0.5f - inset, reach = half + box.m_radius;
+  // Two upright rectangles overlap as their skins meet: when the distance between their cores is
+  // at most the two skins together. Only distances this near that are left to the full test.
+  constexpr float kNear = 0.001f;
   for (b2Fixture* f : q.found) {
     const b2Shape* shape = f->GetShape();
     const b2Transform& xf = f->GetBody()->GetTransform();
@@ -244,11 +289,36 @@ void PathService::Build(World& world, const PathGrid& grid) {
       };
       const int x0 = first(bounds.lowerBound.x, corner_.x), x1 = last(bounds.upperBound.x, corner_.x, w_);
       const int y0 = first(bounds.lowerBound.y, corner_.y), y1 = last(bounds.upperBound.y, corner_.y, h_);
+      b2AABB core;
+      const bool upright = UprightRectangle(*shape, xf, core);
+      const float skins = box.m_radius + shape->m_radius;
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
           const int cell = y * w_ + x;
           if (blocked_[cell]) continue;
           const Vec2 c = CentreOf(cell);
+          if (upright) {
+            const float dx =
+                std::max({core.lowerBound.x - (c.x + half), (c.x - half) - core.upperBound.x, 0.0f});
+            const float dy =
+                std::max({core.lowerBound.y - (c.y + half), (c.y - half) - core.upperBound.y, 0.0f});
+            const float apart = std::sqrt(dx * dx + dy * dy);
+            if (apart > skins + kNear) continue;
+            if (apart < skins - kNear) {
+              blocked_[cell] = 1;
+              continue;
+            }
+          }
+          // Most cells are plainly clear of the shape or plainly inside it; only those near its
+          // outline take the full overlap test.
+          const float gap =
+              std::max(std::max(bounds.lowerBound.x - (c.x + reach), (c.x - reach) - bounds.upperBound.x),
+                       std::max(bounds.lowerBound.y - (c.y + reach), (c.y - reach) - bounds.upperBound.y));
+          if (gap > kSlack) continue;
+          if (HoldsPoint(*shape, xf, {c.x, c.y}, kSlack)) {
+            blocked_[cell] = 1;
+            continue;
+          }
           b2Transform at;
           at.Set({c.x, c.y}, 0);
           if (b2TestOverlap(&box, 0, shape, child, at, xf)) blocked_[cell] = 1;

@@ -4,6 +4,7 @@
 
 #include "platform/nav/path_grid.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "support/engine_types.h"
 
 namespace emberfall::test {
@@ -294,6 +296,117 @@ TEST_F(PathGridTest, SearchesTakeTheSameCellsAsAPlainSearchAcrossAMaze) {
   // The table holds both kinds, many of each.
   EXPECT_GT(found, 500);
   EXPECT_GT(unreachable, 50);
+}
+
+/// Whether the cell centred on `centre`, `side` units wide, is blocked by the full overlap test:
+/// its box, `inset` in from its edges, against every solid static shape.
+bool OverlapsAStaticSolid(b2World& world, Vec2 centre, float side, float inset) {
+  b2PolygonShape cell;
+  cell.SetAsBox(side * 0.5f - inset, side * 0.5f - inset);
+  b2Transform at;
+  at.Set({centre.x, centre.y}, 0);
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_staticBody || !b->IsEnabled()) continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      if (!f->IsSensor() && b2TestOverlap(&cell, 0, f->GetShape(), 0, at, b->GetTransform())) return true;
+  }
+  return false;
+}
+
+TEST_F(PathGridTest, CellsAreBlockedExactlyWhereTheFullOverlapTestSaysSo) {
+  // Shapes whose outlines run along, just inside and just outside the cells' insets, turned, and
+  // wholly inside one cell; cells of other sizes too. Every cell of the grid must agree with the
+  // overlap test of its box against the shapes, those deep inside a shape and those plainly clear
+  // of it included.
+  enum Kind { kBox, kCircle, kTriangle };
+  struct Case {
+    const char* what;
+    Kind kind;
+    Vec2 at;
+    Vec2 size;  // a box's size; a circle's radius in x; a triangle's scale
+    float degrees;
+    float cell;
+  };
+  const Case cases[] = {
+      {"box flush with the grid lines", kBox, {0, 0}, {4, 2}, 0, 1},
+      {"box reaching just past an inset", kBox, {0.5f, 0.5f}, {3.12f, 1.12f}, 0, 1},
+      {"box stopping just short of an inset", kBox, {0.5f, 0.5f}, {3.08f, 1.08f}, 0, 1},
+      {"box whose skin just meets the next cells'", kBox, {0.5f, 0.5f}, {3.064f, 1.064f}, 0, 1},
+      {"box whose skin just misses them", kBox, {0.5f, 0.5f}, {3.056f, 1.056f}, 0, 1},
+      {"box whose skin touches them", kBox, {0.5f, 0.5f}, {3.06f, 1.06f}, 0, 1},
+      {"box off the grid lines", kBox, {-2.37f, 3.61f}, {5.3f, 2.9f}, 0, 1},
+      {"box turned", kBox, {1.2f, -0.7f}, {6, 1.5f}, 30, 1},
+      {"box turned a half right angle", kBox, {-3.5f, -3.5f}, {3, 3}, 45, 1},
+      {"box inside one cell", kBox, {4.5f, 4.5f}, {0.3f, 0.3f}, 10, 1},
+      {"long thin wall", kBox, {0, -6}, {18, 0.2f}, 0, 1},
+      {"circle", kCircle, {-3.3f, 2.2f}, {3.1f, 0}, 0, 1},
+      {"circle on a cell corner", kCircle, {2, 2}, {1.47f, 0}, 0, 1},
+      {"small circle", kCircle, {5.5f, -5.5f}, {0.2f, 0}, 0, 1},
+      {"circle stopping just short of the next cells' insets", kCircle, {0.5f, 0.5f}, {0.52f, 0}, 0, 1},
+      {"circle reaching just past them", kCircle, {0.5f, 0.5f}, {0.55f, 0}, 0, 1},
+      {"triangle", kTriangle, {1.1f, 1.3f}, {4, 3}, 0, 1},
+      {"triangle turned", kTriangle, {-4.2f, 0.4f}, {5, 2}, 75, 1},
+      {"box on small cells", kBox, {0.3f, -0.2f}, {2.5f, 1.9f}, 20, 0.37f},
+      {"circle on large cells", kCircle, {1.3f, 0.8f}, {4.4f, 0}, 0, 2.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathGrid* grid = MakeGrid();
+    grid->cellSize = c.cell;
+    GameObject* shape = world->CreateObject("Shape");
+    shape->transform().set_position({c.at.x, c.at.y, 0});
+    shape->transform().set_rotation(RotationZ(c.degrees));
+    if (c.kind == kBox)
+      shape->Add<BoxCollider>()->set_size(c.size);
+    else if (c.kind == kCircle)
+      shape->Add<CircleCollider>()->set_radius(c.size.x);
+    else
+      shape->Add<PolygonCollider>()->set_points({{0, 0}, {c.size.x, 0}, {0.3f * c.size.x, c.size.y}});
+    Step();
+    service().Invalidate();
+    const float inset = std::max(c.cell * 0.05f, 0.03f);
+    int blocked = 0, mismatched = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const Vec2 centre = Vec2{x + 0.5f - 10, y + 0.5f - 10} * c.cell;
+        const bool expected =
+            OverlapsAStaticSolid(PhysicsWorld::Of(*world)->b2world(), centre, c.cell, inset);
+        if (service().IsBlocked(*world, centre) != expected) {
+          ++mismatched;
+          ADD_FAILURE() << "cell " << x << ", " << y << ": expected " << (expected ? "blocked" : "free");
+        }
+        blocked += expected;
+      }
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(blocked, 0);
+    world->Destroy(shape);
+    world->Destroy(&grid->game_object());
+    Step();
+  }
+}
+
+TEST_F(PathGridTest, ARefreshedGridSearchesAsAFreshOne) {
+  // Searches over one grid, then the walls move and the grid is taken again: the searches over
+  // the new walls find what a plain search finds, whatever the earlier ones left behind.
+  MakeGrid();
+  GameObject* wall = Box({-2, 1}, {1, 12});
+  GameObject* shelf = Box({3, -4}, {8, 1});
+  Step();
+  const Vec2 points[] = {{-8.5f, -8.5f}, {8.5f, 8.5f}, {-8.5f, 7.5f}, {6.5f, -8.5f}, {0.5f, 0.5f}};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (Vec2 from : points)
+      for (Vec2 to : points) {
+        const std::vector<Vec2> expected = PlainSearch(*world, service(), 20, from, to);
+        const Path p = service().FindPath(*world, from, to);
+        ASSERT_EQ(p.error, expected.empty());
+        EXPECT_EQ(p.waypoints, expected);
+      }
+    wall->transform().set_position({1.0f + 2 * round, -1, 0});
+    shelf->transform().set_position({-3.0f, 3.0f - 3 * round, 0});
+    Step();
+    service().Invalidate();
+  }
 }
 
 TEST_F(PathGridTest, AnswersComeLaterOnceEachWithinTheFrameBudget) {
