@@ -517,16 +517,31 @@ class QuadRowWalk {
       const int y = y_++;
       const float yc = y + 0.5f;
       const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
-      float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(width_), q.x1);
-      if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
-      if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
-      const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-      const int x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
-      if (x_begin >= x_end) continue;
+      int x_begin, x_end;
+      if (q.inv_dv_dx == 0 && ub == same_ub_) {
+        // The same u as the row before and v not changing along the row: the same pixels and
+        // u, only v to check (as Solve does when v does not change).
+        if (!same_ok_ || !(vb >= 0 && vb < static_cast<float>(q.sh))) continue;
+        x_begin = same_begin_, x_end = same_end_;
+      } else {
+        float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(width_), q.x1);
+        const bool u_ok = Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi);
+        x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+        x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
+        if (q.inv_dv_dx == 0) {
+          same_ub_ = ub, same_ok_ = u_ok && x_begin < x_end, same_begin_ = x_begin, same_end_ = x_end;
+          same_u_ = static_cast<int32_t>((ub + q.du_dx * (x_begin + 0.5f)) * 65536.0f);
+        }
+        if (!u_ok) continue;
+        if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+        x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+        x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
+        if (x_begin >= x_end) continue;
+      }
       // Texel coordinates in 16.16 fixed point, stepped along the row.
       const float xc = x_begin + 0.5f;
       row = row_;
-      row.u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+      row.u = q.inv_dv_dx == 0 ? same_u_ : static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
       row.v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
       row.out = reinterpret_cast<uint32_t*>(rows_ + static_cast<size_t>(y) * pitch_) + x_begin;
       row.end = row.out + (x_end - x_begin);
@@ -542,6 +557,12 @@ class QuadRowWalk {
   int y_;
   const int last_;
   Row row_{};
+  // Of the last row worked out in full, when v does not change along rows: its u (NaN before
+  // any), whether it has pixels, which, and its u in fixed point at the first.
+  float same_ub_ = NAN;
+  bool same_ok_ = false;
+  int same_begin_ = 0, same_end_ = 0;
+  int32_t same_u_ = 0;
 };
 
 template <Tinting kTint, bool kStraight, class Quad>
