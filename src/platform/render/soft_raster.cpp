@@ -30,6 +30,7 @@ constexpr size_t kTintTexels = 256 * 256;
 constexpr size_t kTintBytes = 8u << 20;
 
 std::atomic<bool> g_tinted_copies{true};
+std::atomic<bool> g_triangle_ranges{true};
 std::atomic<size_t> g_tinted_bytes{0};
 
 /// x / 255 for x in [0, 255 * 255], rounded.
@@ -731,6 +732,8 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
 
 void SoftRaster::UseTintedCopies(bool on) { g_tinted_copies = on; }
 
+void SoftRaster::UseTriangleRowRanges(bool on) { g_triangle_ranges = on; }
+
 size_t SoftRaster::tinted_bytes() { return g_tinted_bytes.load(std::memory_order_relaxed); }
 
 size_t SoftRaster::TintKeyHash::operator()(const TintKey& k) const {
@@ -964,10 +967,41 @@ void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {
   const int last = std::min(y_end, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
   auto* rows = static_cast<uint8_t*>(target_->pixels);
   const float inv = 1 / area;
+  // Each row is drawn only where its pixels can be inside: the weights worked out exactly (in
+  // double, linear in x) must be above minus a bound on the rounding of the float weights per
+  // pixel (a few units in the last place of the products they are made of).
+  const double bw = std::max({p0.x, p1.x, p2.x}) - std::min({p0.x, p1.x, p2.x}) + 2.0;
+  const double bh = std::max({p0.y, p1.y, p2.y}) - std::min({p0.y, p1.y, p2.y}) + 2.0;
+  const double inv_d = inv, slack = 64.0 / (1 << 24) * (bw * bh * std::abs(inv_d) + 1);
+  const double s0 = (static_cast<double>(p1.y) - p2.y) * inv_d,
+               s1 = (static_cast<double>(p2.y) - p0.y) * inv_d;
+  const double slopes[3] = {s0, s1, -s0 - s1}, slacks[3] = {slack, slack, 3 * slack};
+  const bool ranges = g_triangle_ranges.load(std::memory_order_relaxed);
   for (int y = first; y < last; ++y) {
     auto* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * target_->pitch);
     const float yc = y + 0.5f;
-    for (int x = x_begin; x < x_end; ++x) {
+    // Weights at x = 0 (a pixel's centre is at x + 0.5).
+    const double c0 =
+        (p1.x * (p2.y - static_cast<double>(yc)) - (p1.y - static_cast<double>(yc)) * p2.x) * inv_d;
+    const double c1 =
+        (p2.x * (p0.y - static_cast<double>(yc)) - (p2.y - static_cast<double>(yc)) * p0.x) * inv_d;
+    const double at0[3] = {c0, c1, 1 - c0 - c1};
+    double lo = x_begin, hi = x_end;
+    for (int k = 0; k < 3 && ranges; ++k) {
+      if (slopes[k] == 0) {
+        if (at0[k] < -slacks[k]) hi = lo;
+        continue;
+      }
+      const double cross = (-slacks[k] - at0[k]) / slopes[k] - 0.5;  // the pixel where it is -slack
+      if (slopes[k] > 0)
+        lo = std::max(lo, std::floor(cross) - 1);
+      else
+        hi = std::min(hi, std::ceil(cross) + 2);
+    }
+    if (!(lo < hi)) continue;  // (a NaN along the way narrows nothing)
+    const int row_begin = static_cast<int>(std::max<double>(lo, x_begin)),
+              row_end = static_cast<int>(std::min<double>(hi, x_end));
+    for (int x = row_begin; x < row_end; ++x) {
       const float xc = x + 0.5f;
       // Barycentric weights, each the share of the sub-triangle opposite its corner.
       const float w0 = ((p1.x - xc) * (p2.y - yc) - (p1.y - yc) * (p2.x - xc)) * inv;

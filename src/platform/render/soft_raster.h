@@ -82,6 +82,9 @@ class SoftRaster {
   static void UseTintedCopies(bool on);
   /// Bytes the tinted copies of all rasterisers hold now.
   static size_t tinted_bytes();
+  /// Whether each row of a triangle is drawn only where its pixels can be inside it (the
+  /// default), or across its bounding box: the same picture either way. For tests and benchmarks.
+  static void UseTriangleRowRanges(bool on);
 
  private:
   struct Quad {

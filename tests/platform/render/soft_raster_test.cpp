@@ -207,6 +207,62 @@ TEST(SoftRasterTest, TriangleFillsItsInsideWithItsCornersColours) {
   EXPECT_EQ(near_red & 0xFFFF, 0u) << std::hex << near_red;
 }
 
+// Triangles drawn only where their rows can be inside them, against drawn across their bounding
+// boxes: the same pixels for slivers, far reaching and tiny ones, wound either way.
+struct TriangleCase {
+  const char* name;
+  Vec2 a, b, c;
+  int min_drawn;  // pixels the triangle must change, to show anything
+};
+
+void PrintTo(const TriangleCase& c, std::ostream* os) { *os << c.name; }
+
+class TriangleRowTest : public ::testing::TestWithParam<TriangleCase> {};
+
+TEST_P(TriangleRowTest, RowsCutToTheirInsideMatchWholeRows) {
+  const TriangleCase& c = GetParam();
+  auto paint = [&](bool draw, bool ranges) {
+    Surface target = MakeSurface(97, 71, 0);
+    for (int y = 0; y < 71; ++y)
+      for (int x = 0; x < 97; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 2u << 16) | (y * 3u << 8) | 77;
+    if (draw) {
+      SoftRaster::UseTriangleRowRanges(ranges);
+      SoftRaster raster(1);
+      raster.set_target(target.get());
+      raster.QueueTriangle({c.a, {1, 0.2f, 0, 1}}, {c.b, {0, 1, 0.5f, 0.6f}}, {c.c, {0.3f, 0.3f, 1, 0.05f}});
+      raster.Flush();
+      SoftRaster::UseTriangleRowRanges(true);
+    }
+    return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                                 static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+  };
+  const std::vector<uint32_t> undrawn = paint(false, false), whole = paint(true, false),
+                              cut = paint(true, true);
+  int differ = 0, drawn = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    drawn += whole[i] != undrawn[i];
+    if (cut[i] != whole[i] && differ++ < 5)
+      ADD_FAILURE() << "pixel (" << i % 97 << ", " << i / 97 << "): " << std::hex << cut[i]
+                    << " with rows cut, " << whole[i] << " with whole rows";
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GE(drawn, c.min_drawn) << "the triangle changed too few pixels to show anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriangleRowTest,
+    ::testing::Values(TriangleCase{"Large", {3.2f, 2.7f}, {90.5f, 10.1f}, {20.3f, 68.9f}, 2000},
+                      TriangleCase{"WoundTheOtherWay", {20.3f, 68.9f}, {90.5f, 10.1f}, {3.2f, 2.7f}, 2000},
+                      TriangleCase{"SliverNearlyLevel", {2, 30}, {95, 31.5f}, {50, 30.2f}, 15},
+                      TriangleCase{"SliverNearlyUpright", {40, 1}, {41.3f, 70}, {40.2f, 35}, 10},
+                      TriangleCase{
+                          "LevelAndUprightEdges", {10.5f, 10.5f}, {80.5f, 10.5f}, {10.5f, 60.5f}, 1500},
+                      TriangleCase{"ReachingPastEveryEdge", {-30, -20}, {140, 10}, {20, 110}, 5000},
+                      TriangleCase{"OneCornerFarAway", {10, 10}, {60, 12}, {5000, 40}, 80},
+                      TriangleCase{"SmallerThanAPixel", {30.2f, 30.3f}, {30.9f, 30.4f}, {30.5f, 30.8f}, 0},
+                      TriangleCase{"ThinBandSegment", {5.25f, 50.75f}, {88.5f, 20.125f}, {6.0f, 52.5f}, 60}),
+    [](const ::testing::TestParamInfo<TriangleCase>& info) { return std::string(info.param.name); });
+
 TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   Surface tex = MakeSurface(16, 16, 0);
   for (int i = 0; i < 256; ++i)
