@@ -30,6 +30,7 @@ constexpr size_t kTintTexels = 256 * 256;
 constexpr size_t kTintBytes = 8u << 20;
 
 std::atomic<bool> g_tinted_copies{true};
+std::atomic<bool> g_triangle_ranges{true};
 std::atomic<size_t> g_tinted_bytes{0};
 
 /// x / 255 for x in [0, 255 * 255], rounded.
@@ -189,8 +190,16 @@ void DrawRowNarrow(const Row& r) {
 
 #if defined(__x86_64__)
 #define EMBERFALL_WIDE_ROWS 1
-/// Rows eight pixels at a time where the CPU has AVX2 (the same sums as BlendPixel).
-bool g_wide_rows = __builtin_cpu_supports("avx2");
+/// The widest rows this CPU can draw: sixteen pixels at a time with AVX-512, eight with AVX2.
+int WidestRows() {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl"))
+    return 16;
+  return __builtin_cpu_supports("avx2") ? 8 : 4;
+}
+/// Pixels a row is drawn at a time: 4, or 8 and 16 where the CPU can (the same sums as
+/// BlendPixel either way).
+int g_row_pixels = WidestRows();
 
 /// x / 255, rounded, in each 16-bit lane (x at most 255 * 255): the same as Div255, since
 /// (y + (y >> 8)) >> 8 equals y * 257 >> 16 for every y below 65536.
@@ -342,6 +351,144 @@ template <Tinting kTint, bool kStraight>
       _mm256_maskstore_epi32(dst, in, result);
   }
 }
+
+#define EMBERFALL_WIDEST_ROWS 1
+/// Rows sixteen pixels at a time where the CPU has AVX-512 (words and bytes, and its masks on
+/// narrower registers): the same sums again.
+#define EMBERFALL_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+
+/// The first `count` of sixteen lanes (all when count >= 16, none when count <= 0).
+inline __mmask16 FirstLanes(int count) {
+  return count >= 16 ? static_cast<__mmask16>(0xFFFF)
+                     : static_cast<__mmask16>((1u << std::max(count, 0)) - 1);
+}
+
+EMBERFALL_AVX512 inline __m512i Div255x32(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+/// Sixteen texels at or after `at`, of which `left` are in the texture row (the rest read as clear).
+EMBERFALL_AVX512 inline __m512i LoadTexels16(const int* at, int left) {
+  if (left >= 16) return _mm512_loadu_si512(at);
+  return _mm512_maskz_loadu_epi32(FirstLanes(left), at);
+}
+
+/// Sixteen texels of one texture row `line` (`width` texels) at the indices `ui`, each in
+/// [lo, hi]: one or two loads picked into place where they lie within 32 texels, else a gather.
+EMBERFALL_AVX512 inline __m512i FetchLine16(const int* line, int width, __m512i ui, int lo, int hi) {
+  if (hi - lo >= 32) return _mm512_i32gather_epi32(ui, line, 4);
+  const __m512i at = _mm512_sub_epi32(ui, _mm512_set1_epi32(lo));
+  const __m512i first = LoadTexels16(line + lo, width - lo);
+  if (hi - lo < 16) return _mm512_permutexvar_epi32(at, first);
+  return _mm512_permutex2var_epi32(first, at, LoadTexels16(line + lo + 16, width - lo - 16));
+}
+
+/// What the sixteen-pixel rows of one quad share.
+struct WidestQuad {
+  __m512i du_lanes, dv_lanes;  // each lane's step from the run's first pixel
+  __m512i du16, dv16;          // the step from one run to the next
+  __m512i u_max, v_max, pitch;
+  __m512i tint16;   // the colour multipliers per 16-bit channel lane (b g r 255, eight times)
+  __m512i alpha16;  // the alpha multiplier in every lane
+};
+
+EMBERFALL_AVX512 inline WidestQuad MakeWidestQuad(const Row& r) {
+  WidestQuad k;
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  k.du_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(r.du));
+  k.dv_lanes = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(r.dv));
+  k.du16 = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.du) * 16u));
+  k.dv16 = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(r.dv) * 16u));
+  k.u_max = _mm512_set1_epi32(r.u_max), k.v_max = _mm512_set1_epi32(r.v_max);
+  k.pitch = _mm512_set1_epi32(r.tex_pitch);
+  const auto tb = static_cast<short>(r.tint & 255), tg = static_cast<short>((r.tint >> 8) & 255),
+             tr = static_cast<short>((r.tint >> 16) & 255);
+  k.tint16 = _mm512_broadcast_i32x4(_mm_setr_epi16(tb, tg, tr, 255, tb, tg, tr, 255));
+  k.alpha16 = _mm512_set1_epi16(static_cast<short>(r.tint >> 24));
+  return k;
+}
+
+/// The whole row in runs of sixteen pixels, the last one masked to the pixels left; as
+/// DrawRowWide otherwise.
+template <Tinting kTint, bool kStraight>
+[[gnu::always_inline]] EMBERFALL_AVX512 inline void DrawRowWidest(const Row& r, const WidestQuad& k) {
+  const int count = static_cast<int>(r.end - r.out);
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(r.u), k.du_lanes);
+  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(r.v), k.dv_lanes);
+  const uint32_t du = static_cast<uint32_t>(r.du), dv = static_cast<uint32_t>(r.dv);
+  uint32_t u_first = static_cast<uint32_t>(r.u), v_first = static_cast<uint32_t>(r.v);
+  const int width = r.u_max + 1;
+  const __m512i zero = _mm512_setzero_si512();
+  const auto* texels = reinterpret_cast<const int*>(r.texels);
+  const auto* line = texels + std::clamp(r.v >> 16, 0, r.v_max) * r.tex_pitch;
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i ff = _mm512_set1_epi16(255);
+  // Each pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its
+  // channels, for the pixels unpacked low (0, 1 of each quarter) and high (2, 3).
+  const __m512i spread_lo =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+  const __m512i spread_hi =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+  uint32_t* out = r.out;
+  for (int done = 0; done < count; done += 16, out += 16, u_first += du * 16u, v_first += dv * 16u) {
+    const bool whole = count - done >= 16;
+    const __m512i ui = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), k.u_max);
+    const int u0 = std::clamp(static_cast<int32_t>(u_first) >> 16, 0, r.u_max);
+    const int u15 = std::clamp(static_cast<int32_t>(u_first + du * 15u) >> 16, 0, r.u_max);
+    const int u_lo = std::min(u0, u15), u_hi = std::max(u0, u15);
+    __m512i t;
+    if constexpr (kStraight) {
+      t = FetchLine16(line, width, ui, u_lo, u_hi);
+    } else {
+      const __m512i vi = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), k.v_max);
+      const int v0 = std::clamp(static_cast<int32_t>(v_first) >> 16, 0, r.v_max);
+      const int v15 = std::clamp(static_cast<int32_t>(v_first + dv * 15u) >> 16, 0, r.v_max);
+      const int v_lo = std::min(v0, v15), v_hi = std::max(v0, v15);
+      if (v_hi - v_lo < kFetchRows && u_hi - u_lo < 32) {
+        t = FetchLine16(texels + v_lo * r.tex_pitch, width, ui, u_lo, u_hi);
+        for (int row = v_lo + 1; row <= v_hi; ++row)
+          t = _mm512_mask_mov_epi32(t, _mm512_cmpeq_epi32_mask(vi, _mm512_set1_epi32(row)),
+                                    FetchLine16(texels + row * r.tex_pitch, width, ui, u_lo, u_hi));
+      } else {
+        t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(vi, k.pitch), ui), texels, 4);
+      }
+      v = _mm512_add_epi32(v, k.dv16);
+    }
+    u = _mm512_add_epi32(u, k.du16);
+    // The lanes of pixels in the row: all but in the last run, whose others are left clear.
+    const __mmask16 in = FirstLanes(count - done);
+    if (!whole) t = _mm512_maskz_mov_epi32(in, t);
+    if (_mm512_test_epi32_mask(t, opaque) == 0) continue;  // all clear (and so every lane past the row's end)
+    __m512i a = _mm512_srli_epi32(t, 24);
+    auto* dst = reinterpret_cast<int*>(out);
+    if constexpr (kTint == Tinting::kNone) {
+      if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(t, opaque), opaque) == 0xFFFF) {
+        _mm512_storeu_si512(dst, t);  // all opaque: a whole run
+        continue;
+      }
+    } else {
+      a = Div255x32(_mm512_mullo_epi16(a, k.alpha16));
+    }
+    const __m512i a_lo = _mm512_shuffle_epi8(a, spread_lo), a_hi = _mm512_shuffle_epi8(a, spread_hi);
+    t = _mm512_or_si512(t, opaque);  // the result's alpha: a + da * (1 - a)
+    __m512i s_lo = _mm512_unpacklo_epi8(t, zero), s_hi = _mm512_unpackhi_epi8(t, zero);
+    if constexpr (kTint == Tinting::kFull) {
+      s_lo = Div255x32(_mm512_mullo_epi16(s_lo, k.tint16));
+      s_hi = Div255x32(_mm512_mullo_epi16(s_hi, k.tint16));
+    }
+    const __m512i d = whole ? _mm512_loadu_si512(dst) : _mm512_maskz_loadu_epi32(in, dst);
+    const __m512i d_lo = _mm512_unpacklo_epi8(d, zero), d_hi = _mm512_unpackhi_epi8(d, zero);
+    const __m512i r_lo = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(s_lo, a_lo),
+                                                    _mm512_mullo_epi16(d_lo, _mm512_sub_epi16(ff, a_lo))));
+    const __m512i r_hi = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(s_hi, a_hi),
+                                                    _mm512_mullo_epi16(d_hi, _mm512_sub_epi16(ff, a_hi))));
+    const __m512i result = _mm512_packus_epi16(r_lo, r_hi);
+    if (whole)
+      _mm512_storeu_si512(dst, result);
+    else
+      _mm512_mask_storeu_epi32(dst, in, result);
+  }
+}
 #endif
 
 /// The rows of one quad within a strip of the target's rows, one after the other: where each
@@ -371,16 +518,31 @@ class QuadRowWalk {
       const int y = y_++;
       const float yc = y + 0.5f;
       const float ub = q.u0 + q.du_dy * yc, vb = q.v0 + q.dv_dy * yc;
-      float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(width_), q.x1);
-      if (!Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi)) continue;
-      if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
-      const int x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
-      const int x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
-      if (x_begin >= x_end) continue;
+      int x_begin, x_end;
+      if (q.inv_dv_dx == 0 && ub == same_ub_) {
+        // The same u as the row before and v not changing along the row: the same pixels and
+        // u, only v to check (as Solve does when v does not change).
+        if (!same_ok_ || !(vb >= 0 && vb < static_cast<float>(q.sh))) continue;
+        x_begin = same_begin_, x_end = same_end_;
+      } else {
+        float lo = std::max(0.0f, q.x0), hi = std::min(static_cast<float>(width_), q.x1);
+        const bool u_ok = Solve(ub, q.inv_du_dx, 0, static_cast<float>(q.sw), lo, hi);
+        x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+        x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
+        if (q.inv_dv_dx == 0) {
+          same_ub_ = ub, same_ok_ = u_ok && x_begin < x_end, same_begin_ = x_begin, same_end_ = x_end;
+          same_u_ = static_cast<int32_t>((ub + q.du_dx * (x_begin + 0.5f)) * 65536.0f);
+        }
+        if (!u_ok) continue;
+        if (!Solve(vb, q.inv_dv_dx, 0, static_cast<float>(q.sh), lo, hi)) continue;
+        x_begin = std::max(0, static_cast<int>(std::ceil(lo - 0.5f)));
+        x_end = std::min(width_, static_cast<int>(std::ceil(hi - 0.5f)));
+        if (x_begin >= x_end) continue;
+      }
       // Texel coordinates in 16.16 fixed point, stepped along the row.
       const float xc = x_begin + 0.5f;
       row = row_;
-      row.u = static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
+      row.u = q.inv_dv_dx == 0 ? same_u_ : static_cast<int32_t>((ub + q.du_dx * xc) * 65536.0f);
       row.v = static_cast<int32_t>((vb + q.dv_dx * xc) * 65536.0f);
       row.out = reinterpret_cast<uint32_t*>(rows_ + static_cast<size_t>(y) * pitch_) + x_begin;
       row.end = row.out + (x_end - x_begin);
@@ -396,6 +558,12 @@ class QuadRowWalk {
   int y_;
   const int last_;
   Row row_{};
+  // Of the last row worked out in full, when v does not change along rows: its u (NaN before
+  // any), whether it has pixels, which, and its u in fixed point at the first.
+  float same_ub_ = NAN;
+  bool same_ok_ = false;
+  int same_begin_ = 0, same_end_ = 0;
+  int32_t same_u_ = 0;
 };
 
 template <Tinting kTint, bool kStraight, class Quad>
@@ -412,39 +580,71 @@ __attribute__((target("avx2"))) void QuadRowsWide(const Quad& q, const SDL_Surfa
   const WideQuad k = MakeWideQuad(walk.shared());
   for (Row row; walk.Next(row);) DrawRowWide<kTint, kStraight>(row, k);
 }
+
+template <Tinting kTint, bool kStraight>
+[[gnu::noinline]] EMBERFALL_AVX512 void DrawRowsWidest(const Row* rows, int count) {
+  const WidestQuad k = MakeWidestQuad(rows[0]);
+  for (int i = 0; i < count; ++i) DrawRowWidest<kTint, kStraight>(rows[i], k);
+}
+
+/// The rows are found here, outside the AVX-512 code: compiled for AVX-512, which brings fused
+/// multiply-adds, their float sums would round otherwise and the rows land elsewhere.
+template <Tinting kTint, bool kStraight, class Quad>
+void QuadRowsWidest(const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+  QuadRowWalk<Quad> walk(q, target, y_begin, y_end);
+  constexpr int kRows = 8;
+  Row rows[kRows];
+  int count = 0;
+  for (Row row; walk.Next(row);) {
+    rows[count++] = row;
+    if (count == kRows) DrawRowsWidest<kTint, kStraight>(rows, count), count = 0;
+  }
+  if (count > 0) DrawRowsWidest<kTint, kStraight>(rows, count);
+}
 #endif
 
-/// The rows of quad `q` in [y_begin, y_end) of `target`, eight pixels at a time when `wide`; the
+/// The rows of quad `q` in [y_begin, y_end) of `target`, `pixels` (4, 8 or 16) at a time; the
 /// rows' tinting and whether they follow texture rows (no turn) chosen once for all of them.
 template <Tinting kTint, bool kStraight, class Quad>
-void QuadRowsAs(bool wide, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+void QuadRowsAs(int pixels, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
 #if defined(EMBERFALL_WIDE_ROWS)
-  if (wide) return QuadRowsWide<kTint, kStraight>(q, target, y_begin, y_end);
+  if (pixels == 16) return QuadRowsWidest<kTint, kStraight>(q, target, y_begin, y_end);
+  if (pixels == 8) return QuadRowsWide<kTint, kStraight>(q, target, y_begin, y_end);
 #endif
   QuadRowsNarrow<kTint, kStraight>(q, target, y_begin, y_end);
 }
 
 template <class Quad>
-void QuadRows(bool wide, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
+void QuadRows(int pixels, const Quad& q, const SDL_Surface* target, int y_begin, int y_end) {
   const bool straight = static_cast<int32_t>(q.dv_dx * 65536.0f) == 0;
   if (q.tint == 0xFFFFFFFFu)
-    straight ? QuadRowsAs<Tinting::kNone, true>(wide, q, target, y_begin, y_end)
-             : QuadRowsAs<Tinting::kNone, false>(wide, q, target, y_begin, y_end);
+    straight ? QuadRowsAs<Tinting::kNone, true>(pixels, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kNone, false>(pixels, q, target, y_begin, y_end);
   else if ((q.tint & 0xFFFFFFu) == 0xFFFFFFu)
-    straight ? QuadRowsAs<Tinting::kAlpha, true>(wide, q, target, y_begin, y_end)
-             : QuadRowsAs<Tinting::kAlpha, false>(wide, q, target, y_begin, y_end);
+    straight ? QuadRowsAs<Tinting::kAlpha, true>(pixels, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kAlpha, false>(pixels, q, target, y_begin, y_end);
   else
-    straight ? QuadRowsAs<Tinting::kFull, true>(wide, q, target, y_begin, y_end)
-             : QuadRowsAs<Tinting::kFull, false>(wide, q, target, y_begin, y_end);
+    straight ? QuadRowsAs<Tinting::kFull, true>(pixels, q, target, y_begin, y_end)
+             : QuadRowsAs<Tinting::kFull, false>(pixels, q, target, y_begin, y_end);
 }
 
 }  // namespace
 
-void SoftRaster::UseWideRows(bool on) {
+void SoftRaster::UseWideRows(bool on) { UseRowPixels(on ? 16 : 4); }
+
+void SoftRaster::UseRowPixels(int pixels) {
 #if defined(EMBERFALL_WIDE_ROWS)
-  g_wide_rows = on && __builtin_cpu_supports("avx2");
+  g_row_pixels = std::min(pixels >= 16 ? 16 : pixels >= 8 ? 8 : 4, WidestRows());
 #else
-  (void)on;
+  (void)pixels;
+#endif
+}
+
+int SoftRaster::row_pixels() {
+#if defined(EMBERFALL_WIDE_ROWS)
+  return g_row_pixels;
+#else
+  return 4;
 #endif
 }
 
@@ -531,6 +731,8 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
 }
 
 void SoftRaster::UseTintedCopies(bool on) { g_tinted_copies = on; }
+
+void SoftRaster::UseTriangleRowRanges(bool on) { g_triangle_ranges = on; }
 
 size_t SoftRaster::tinted_bytes() { return g_tinted_bytes.load(std::memory_order_relaxed); }
 
@@ -748,9 +950,9 @@ void SoftRaster::RasterStrips(const Batch& batch) {
 
 void SoftRaster::DrawQuad(const Quad& q, int y_begin, int y_end) const {
 #if defined(EMBERFALL_WIDE_ROWS)
-  QuadRows(g_wide_rows, q, target_, y_begin, y_end);
+  QuadRows(g_row_pixels, q, target_, y_begin, y_end);
 #else
-  QuadRows(false, q, target_, y_begin, y_end);
+  QuadRows(4, q, target_, y_begin, y_end);
 #endif
 }
 
@@ -765,10 +967,41 @@ void SoftRaster::DrawTriangle(const Triangle& t, int y_begin, int y_end) const {
   const int last = std::min(y_end, static_cast<int>(std::ceil(std::max({p0.y, p1.y, p2.y}))));
   auto* rows = static_cast<uint8_t*>(target_->pixels);
   const float inv = 1 / area;
+  // Each row is drawn only where its pixels can be inside: the weights worked out exactly (in
+  // double, linear in x) must be above minus a bound on the rounding of the float weights per
+  // pixel (a few units in the last place of the products they are made of).
+  const double bw = std::max({p0.x, p1.x, p2.x}) - std::min({p0.x, p1.x, p2.x}) + 2.0;
+  const double bh = std::max({p0.y, p1.y, p2.y}) - std::min({p0.y, p1.y, p2.y}) + 2.0;
+  const double inv_d = inv, slack = 64.0 / (1 << 24) * (bw * bh * std::abs(inv_d) + 1);
+  const double s0 = (static_cast<double>(p1.y) - p2.y) * inv_d,
+               s1 = (static_cast<double>(p2.y) - p0.y) * inv_d;
+  const double slopes[3] = {s0, s1, -s0 - s1}, slacks[3] = {slack, slack, 3 * slack};
+  const bool ranges = g_triangle_ranges.load(std::memory_order_relaxed);
   for (int y = first; y < last; ++y) {
     auto* out = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * target_->pitch);
     const float yc = y + 0.5f;
-    for (int x = x_begin; x < x_end; ++x) {
+    // Weights at x = 0 (a pixel's centre is at x + 0.5).
+    const double c0 =
+        (p1.x * (p2.y - static_cast<double>(yc)) - (p1.y - static_cast<double>(yc)) * p2.x) * inv_d;
+    const double c1 =
+        (p2.x * (p0.y - static_cast<double>(yc)) - (p2.y - static_cast<double>(yc)) * p0.x) * inv_d;
+    const double at0[3] = {c0, c1, 1 - c0 - c1};
+    double lo = x_begin, hi = x_end;
+    for (int k = 0; k < 3 && ranges; ++k) {
+      if (slopes[k] == 0) {
+        if (at0[k] < -slacks[k]) hi = lo;
+        continue;
+      }
+      const double cross = (-slacks[k] - at0[k]) / slopes[k] - 0.5;  // the pixel where it is -slack
+      if (slopes[k] > 0)
+        lo = std::max(lo, std::floor(cross) - 1);
+      else
+        hi = std::min(hi, std::ceil(cross) + 2);
+    }
+    if (!(lo < hi)) continue;  // (a NaN along the way narrows nothing)
+    const int row_begin = static_cast<int>(std::max<double>(lo, x_begin)),
+              row_end = static_cast<int>(std::min<double>(hi, x_end));
+    for (int x = row_begin; x < row_end; ++x) {
       const float xc = x + 0.5f;
       // Barycentric weights, each the share of the sub-triangle opposite its corner.
       const float w0 = ((p1.x - xc) * (p2.y - yc) - (p1.y - yc) * (p2.x - xc)) * inv;

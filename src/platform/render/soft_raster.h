@@ -52,9 +52,13 @@ class SoftRaster {
   /// The cap of DefaultThreads (kMaxThreads unless set, for measuring another).
   static unsigned max_threads();
   static void set_max_threads(unsigned cap);
-  /// Whether rows are drawn eight pixels at a time on CPUs that can (the default), or four at a
-  /// time: the same picture either way. For tests and benchmarks.
+  /// Whether rows are drawn as many pixels at a time as the CPU can (the default: sixteen or
+  /// eight), or four at a time: the same picture either way. For tests and benchmarks.
   static void UseWideRows(bool on);
+  /// Rows drawn `pixels` (4, 8 or 16) at a time, at most as many as the CPU can; row_pixels()
+  /// says how many it draws.
+  static void UseRowPixels(int pixels);
+  static int row_pixels();
   /// Threads drawing: the caller and its workers.
   unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
@@ -78,6 +82,9 @@ class SoftRaster {
   static void UseTintedCopies(bool on);
   /// Bytes the tinted copies of all rasterisers hold now.
   static size_t tinted_bytes();
+  /// Whether each row of a triangle is drawn only where its pixels can be inside it (the
+  /// default), or across its bounding box: the same picture either way. For tests and benchmarks.
+  static void UseTriangleRowRanges(bool on);
 
  private:
   struct Quad {

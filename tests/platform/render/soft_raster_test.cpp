@@ -207,6 +207,62 @@ TEST(SoftRasterTest, TriangleFillsItsInsideWithItsCornersColours) {
   EXPECT_EQ(near_red & 0xFFFF, 0u) << std::hex << near_red;
 }
 
+// Triangles drawn only where their rows can be inside them, against drawn across their bounding
+// boxes: the same pixels for slivers, far reaching and tiny ones, wound either way.
+struct TriangleCase {
+  const char* name;
+  Vec2 a, b, c;
+  int min_drawn;  // pixels the triangle must change, to show anything
+};
+
+void PrintTo(const TriangleCase& c, std::ostream* os) { *os << c.name; }
+
+class TriangleRowTest : public ::testing::TestWithParam<TriangleCase> {};
+
+TEST_P(TriangleRowTest, RowsCutToTheirInsideMatchWholeRows) {
+  const TriangleCase& c = GetParam();
+  auto paint = [&](bool draw, bool ranges) {
+    Surface target = MakeSurface(97, 71, 0);
+    for (int y = 0; y < 71; ++y)
+      for (int x = 0; x < 97; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 2u << 16) | (y * 3u << 8) | 77;
+    if (draw) {
+      SoftRaster::UseTriangleRowRanges(ranges);
+      SoftRaster raster(1);
+      raster.set_target(target.get());
+      raster.QueueTriangle({c.a, {1, 0.2f, 0, 1}}, {c.b, {0, 1, 0.5f, 0.6f}}, {c.c, {0.3f, 0.3f, 1, 0.05f}});
+      raster.Flush();
+      SoftRaster::UseTriangleRowRanges(true);
+    }
+    return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
+                                 static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
+  };
+  const std::vector<uint32_t> undrawn = paint(false, false), whole = paint(true, false),
+                              cut = paint(true, true);
+  int differ = 0, drawn = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    drawn += whole[i] != undrawn[i];
+    if (cut[i] != whole[i] && differ++ < 5)
+      ADD_FAILURE() << "pixel (" << i % 97 << ", " << i / 97 << "): " << std::hex << cut[i]
+                    << " with rows cut, " << whole[i] << " with whole rows";
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GE(drawn, c.min_drawn) << "the triangle changed too few pixels to show anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriangleRowTest,
+    ::testing::Values(TriangleCase{"Large", {3.2f, 2.7f}, {90.5f, 10.1f}, {20.3f, 68.9f}, 2000},
+                      TriangleCase{"WoundTheOtherWay", {20.3f, 68.9f}, {90.5f, 10.1f}, {3.2f, 2.7f}, 2000},
+                      TriangleCase{"SliverNearlyLevel", {2, 30}, {95, 31.5f}, {50, 30.2f}, 15},
+                      TriangleCase{"SliverNearlyUpright", {40, 1}, {41.3f, 70}, {40.2f, 35}, 10},
+                      TriangleCase{
+                          "LevelAndUprightEdges", {10.5f, 10.5f}, {80.5f, 10.5f}, {10.5f, 60.5f}, 1500},
+                      TriangleCase{"ReachingPastEveryEdge", {-30, -20}, {140, 10}, {20, 110}, 5000},
+                      TriangleCase{"OneCornerFarAway", {10, 10}, {60, 12}, {5000, 40}, 80},
+                      TriangleCase{"SmallerThanAPixel", {30.2f, 30.3f}, {30.9f, 30.4f}, {30.5f, 30.8f}, 0},
+                      TriangleCase{"ThinBandSegment", {5.25f, 50.75f}, {88.5f, 20.125f}, {6.0f, 52.5f}, 60}),
+    [](const ::testing::TestParamInfo<TriangleCase>& info) { return std::string(info.param.name); });
+
 TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   Surface tex = MakeSurface(16, 16, 0);
   for (int i = 0; i < 256; ++i)
@@ -233,9 +289,10 @@ TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
 }
 
 // A crowd of every kind of copy: opaque, clear and half-clear texels; untinted, faded and
-// tinted; at the texture's own size, scaled, turned, mirrored; wider than eight pixels and
+// tinted; at the texture's own size, scaled, turned, mirrored; wider than sixteen pixels and
 // narrower, and cut by the target's edges.
-std::vector<uint32_t> PaintCrowd(unsigned threads, bool wide_rows) {
+// `row_pixels`: rows drawn that many pixels at a time.
+std::vector<uint32_t> PaintCrowd(unsigned threads, int row_pixels) {
   Surface tex = MakeSurface(24, 20, 0);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 24; ++x) {
@@ -243,7 +300,7 @@ std::vector<uint32_t> PaintCrowd(unsigned threads, bool wide_rows) {
       At(tex.get(), x, y) = (alpha << 24) | ((x * 10u) << 16) | ((y * 12u) << 8) | ((x * y) & 255u);
     }
   Surface opaque = MakeSurface(13, 9, 0xFF30A0C0);
-  SoftRaster::UseWideRows(wide_rows);
+  SoftRaster::UseRowPixels(row_pixels);
   Surface target = MakeSurface(203, 117, kBack);
   SoftRaster raster(threads);
   raster.set_target(target.get());
@@ -262,19 +319,32 @@ std::vector<uint32_t> PaintCrowd(unsigned threads, bool wide_rows) {
                                static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
 }
 
-TEST(SoftRasterTest, RowsDrawnEightPixelsAtATimeMatchRowsDrawnFour) {
-  const std::vector<uint32_t> narrow = PaintCrowd(1, false);
-  EXPECT_EQ(PaintCrowd(1, true), narrow);
-  EXPECT_EQ(PaintCrowd(4, true), narrow);
+// The widths of rows drawn at a time besides four, as many as this CPU can.
+std::vector<int> WideRowPixels() {
+  std::vector<int> widths;
+  for (int pixels : {8, 16}) {
+    SoftRaster::UseRowPixels(pixels);
+    if (SoftRaster::row_pixels() == pixels) widths.push_back(pixels);
+  }
+  SoftRaster::UseWideRows(true);
+  return widths;
+}
+
+TEST(SoftRasterTest, RowsDrawnEightOrSixteenPixelsAtATimeMatchRowsDrawnFour) {
+  const std::vector<uint32_t> narrow = PaintCrowd(1, 4);
+  for (int pixels : WideRowPixels()) {
+    EXPECT_EQ(PaintCrowd(1, pixels), narrow) << pixels << " pixels at a time";
+    EXPECT_EQ(PaintCrowd(4, pixels), narrow) << pixels << " pixels at a time, four threads";
+  }
   // The crowd left most pixels changed, so that the comparison says something.
   const auto untouched = std::count(narrow.begin(), narrow.end(), kBack);
   EXPECT_LT(untouched, static_cast<long>(narrow.size() / 10));
 }
 
-// Copies where rows of eight fetch their texels in other ways than one at a time: steps of
-// exactly one texel, runs spanning up to eight or sixteen texels or more, turned rows meeting a
+// Copies where rows of eight or sixteen fetch their texels in other ways than one at a time: steps
+// of exactly one texel, runs spanning up to eight, sixteen or 32 texels or more, turned rows meeting a
 // few texture rows or many; starting at a texel's edge or between, cut by the target's edges,
-// reaching the last texel of a part of a larger texture. Each is drawn both ways over a
+// reaching the last texel of a part of a larger texture. Each is drawn every way over a
 // patterned target and must match pixel for pixel.
 struct RowCase {
   const char* name;
@@ -289,16 +359,16 @@ void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
 class WideRowTest : public ::testing::TestWithParam<RowCase> {};
 
-TEST_P(WideRowTest, RowsOfEightMatchRowsOfFour) {
+TEST_P(WideRowTest, RowsOfEightOrSixteenMatchRowsOfFour) {
   const RowCase& c = GetParam();
   Surface tex = MixedTexture(0, 1);
-  // A patterned target, drawn over (or not) in rows of eight or of four.
-  auto paint = [&](bool draw, bool wide) {
+  // A patterned target, drawn over (or not) in rows of `row_pixels` at a time.
+  auto paint = [&](bool draw, int row_pixels) {
     Surface target = MakeSurface(83, 61, 0);
     for (int y = 0; y < 61; ++y)
       for (int x = 0; x < 83; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 3u << 16) | (y * 4u << 8) | 77;
     if (draw) {
-      SoftRaster::UseWideRows(wide);
+      SoftRaster::UseRowPixels(row_pixels);
       SoftRaster raster(1);
       raster.set_target(target.get());
       raster.QueueTexture(tex.get(), c.src, c.dst, c.angle, c.flip_x, c.flip_y, c.tint);
@@ -308,17 +378,19 @@ TEST_P(WideRowTest, RowsOfEightMatchRowsOfFour) {
     return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
                                  static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
   };
-  const std::vector<uint32_t> undrawn = paint(false, false), narrow = paint(true, false),
-                              wide = paint(true, true);
-  int differ = 0, drawn = 0;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    drawn += narrow[i] != undrawn[i];
-    if (wide[i] != narrow[i] && differ++ < 5)
-      ADD_FAILURE() << "pixel (" << i % 83 << ", " << i / 83 << "): " << std::hex << wide[i]
-                    << " drawn eight at a time, " << narrow[i] << " four at a time";
-  }
-  EXPECT_EQ(differ, 0);
+  const std::vector<uint32_t> undrawn = paint(false, 4), narrow = paint(true, 4);
+  int drawn = 0;
+  for (size_t i = 0; i < narrow.size(); ++i) drawn += narrow[i] != undrawn[i];
   EXPECT_GT(drawn, 150) << "the copy changed too few pixels to show anything";
+  for (int pixels : WideRowPixels()) {
+    const std::vector<uint32_t> wide = paint(true, pixels);
+    int differ = 0;
+    for (size_t i = 0; i < wide.size(); ++i)
+      if (wide[i] != narrow[i] && differ++ < 5)
+        ADD_FAILURE() << "pixel (" << i % 83 << ", " << i / 83 << "): " << std::hex << wide[i] << " drawn "
+                      << std::dec << pixels << " at a time, " << std::hex << narrow[i] << " four at a time";
+    EXPECT_EQ(differ, 0) << pixels << " pixels at a time";
+  }
 }
 
 constexpr Color kTinted{0.8f, 0.4f, 1, 0.7f};
@@ -346,6 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
             "PartOfTheTextureToItsLastTexel", {37, 11, 24, 30}, {4.5f, 6, 71, 40}, 0, false, false, kTinted},
         RowCase{"PartOfTheTextureScaledDown", {20, 4, 41, 41}, {50.5f, 3, 29, 30}, 0, false, false, kWhite},
         RowCase{"TurnedALittle", {0, 0, 61, 45}, {10, 8, 61, 45}, 4, false, false, kWhite},
+        RowCase{
+            "TurnedAcrossAFewTextureRowsARun", {0, 0, 61, 45}, {11, 7, 61, 45}, 11, false, false, kTinted},
+        RowCase{"APartNarrowerThanARunScaledUp", {40, 10, 12, 9}, {9.5f, 8, 60, 45}, 0, false, false, kWhite},
+        RowCase{"APartNarrowerThanARunTurned", {40, 10, 12, 9}, {9.5f, 8, 60, 45}, 21, true, false, kWhite},
         RowCase{"TurnedAndMirrored", {0, 0, 61, 45}, {10, 8, 61, 45}, 33, true, false, kTinted},
         RowCase{"TurnedFar", {0, 0, 61, 45}, {12, 6, 61, 45}, 131, false, true, kWhite},
         RowCase{"TurnedScaledDown", {0, 0, 61, 45}, {20, 15, 23, 17}, 62, false, false, kTinted},
@@ -372,12 +448,12 @@ TEST_P(TintedCopyTest, DrawsTheSamePixelsAsTintingEachPixel) {
   const TintCase& c = GetParam();
   Surface tex = MixedTexture(30, 3);
   size_t copy_bytes = 0;
-  auto paint = [&](bool copies, bool wide) {
+  auto paint = [&](bool copies, int row_pixels) {
     Surface target = MakeSurface(97, 71, 0);
     for (int y = 0; y < 71; ++y)
       for (int x = 0; x < 97; ++x) At(target.get(), x, y) = 0xFF000000u | (x * 2u << 16) | (y * 3u << 8) | 77;
     SoftRaster::UseTintedCopies(copies);
-    SoftRaster::UseWideRows(wide);
+    SoftRaster::UseRowPixels(row_pixels);
     {
       SoftRaster raster(1);
       raster.set_target(target.get());
@@ -392,15 +468,17 @@ TEST_P(TintedCopyTest, DrawsTheSamePixelsAsTintingEachPixel) {
     return std::vector<uint32_t>(static_cast<uint32_t*>(target->pixels),
                                  static_cast<uint32_t*>(target->pixels) + target->h * (target->pitch / 4));
   };
-  const std::vector<uint32_t> per_pixel = paint(false, false);
-  for (const bool wide : {false, true}) {
-    const std::vector<uint32_t> copied = paint(true, wide);
+  const std::vector<uint32_t> per_pixel = paint(false, 4);
+  std::vector<int> widths = WideRowPixels();
+  widths.insert(widths.begin(), 4);
+  for (const int pixels : widths) {
+    const std::vector<uint32_t> copied = paint(true, pixels);
     int differ = 0;
     for (size_t i = 0; i < copied.size(); ++i)
       if (copied[i] != per_pixel[i] && differ++ < 5)
         ADD_FAILURE() << "pixel (" << i % 97 << ", " << i / 97 << "): " << std::hex << copied[i]
                       << " from the tinted copy, " << per_pixel[i] << " tinted per pixel"
-                      << (wide ? " (rows of eight)" : " (rows of four)");
+                      << " (rows of " << pixels << ")";
     EXPECT_EQ(differ, 0);
     if (c.tint.a > 0) {
       EXPECT_EQ(copy_bytes, 61u * 45u * 4u) << "the later draws came from a tinted copy";
