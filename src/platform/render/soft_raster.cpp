@@ -353,6 +353,11 @@ template <Tinting kTint, bool kStraight>
 }
 
 #define EMBERFALL_WIDEST_ROWS 1
+// GCC 12's AVX-512 intrinsics fill their unused lanes from a self-initialised register, which
+// it then reports as uninitialised wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 /// Rows sixteen pixels at a time where the CPU has AVX-512 (words and bytes, and its masks on
 /// narrower registers): the same sums again.
 #define EMBERFALL_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
@@ -601,6 +606,7 @@ void QuadRowsWidest(const Quad& q, const SDL_Surface* target, int y_begin, int y
   }
   if (count > 0) DrawRowsWidest<kTint, kStraight>(rows, count);
 }
+#pragma GCC diagnostic pop
 #endif
 
 /// The rows of quad `q` in [y_begin, y_end) of `target`, `pixels` (4, 8 or 16) at a time; the
