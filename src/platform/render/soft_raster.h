@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -103,16 +104,23 @@ class SoftRaster {
     std::vector<Triangle> triangles;
     std::vector<Op> ops;
     std::vector<std::vector<uint32_t>> bins;
+    std::atomic<int> strips_left{0};  // strips not drawn yet, once handed to the workers
     void Clear();
   };
-  /// Hands the batch being filled to the workers (after the one they draw, if any).
+  /// Hands the batch being filled to the workers, and makes the next one ready to fill.
   void Kick();
-  /// Waits for the batch the workers draw.
+  /// Waits for every batch handed out, drawing with the workers meanwhile.
   void Wait();
-  void RasterStrips(const Batch& batch);
+  /// Waits until the batches before `count` are drawn, and makes their places free.
+  void Retire(uint64_t count);
+  /// Makes the strips fit a target `height` rows high; only with nothing handed out.
+  void Layout(int height);
+  /// Draws what is handed out and not drawn in whichever strips no other thread draws, from
+  /// strip `first` on; whether it drew anything.
+  bool RasterPending(int first);
+  void RasterStrip(const Batch& batch, int strip);
   void DrawQuad(const Quad& q, int y_begin, int y_end) const;
   void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
-  void WorkerLoop();
 
   /// A texture and tint drawn lately, and once it recurs enough, the texture tinted once: its
   /// texels hold the sums a tinted draw works out per pixel, so drawn untinted they give the
@@ -143,24 +151,46 @@ class SoftRaster {
   size_t tinted_bytes_ = 0;
 
   SDL_Surface* target_ = nullptr;
-  Batch batches_[2];
-  int filling_ = 0;  // the batch draws are queued into
-  int flying_ = 1;   // the batch the workers draw, while in_flight_
-  bool in_flight_ = false;
+  // Batches handed out are drawn strip by strip in the order they were handed out, each strip
+  // by one thread at a time, without the strips waiting for each other: a thread free early
+  // goes on with the next batch. Batch n is batches_[n % kRing].
+  static constexpr int kRing = 4;
+  Batch batches_[kRing];
+  int filling_ = 0;         // the batch draws are queued into
+  size_t batch_limit_ = 0;  // its draws before it is handed out
+  uint64_t handed_ = 0;     // batches handed out
+  uint64_t retired_ = 0;    // of those, the ones known drawn, their places free again
+  /// One strip of rows: whether a thread draws it now, and the batches drawn in it.
+  struct alignas(64) Strip {
+    std::atomic<bool> busy{false};
+    std::atomic<uint64_t> drawn{0};
+  };
+  std::unique_ptr<Strip[]> strips_;
+  int strip_count_ = 0;                 // strips in use: changed only while every worker sleeps
+  int height_ = 0;                      // the rows they cover
+  std::atomic<uint64_t> published_{0};  // handed_, as the workers see it
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable start_, done_;
-  uint64_t generation_ = 0;
-  unsigned pending_ = 0;
+  // Bumped whenever there is something new for the workers: a batch, a ParallelFor, stopping.
+  std::atomic<uint64_t> signal_{0};
+  std::atomic<unsigned> sleeping_{0};      // workers waiting on start_
+  std::atomic<bool> caller_waits_{false};  // the caller waits on done_ for a batch
+  bool paused_ = false;                    // the strips change: workers stay asleep
   bool stopping_ = false;
-  std::atomic<int> next_strip_{0};
-  // The work of ParallelFor while it runs (workers then run it instead of drawing strips).
+  /// Wakes the workers for what `signal_` announces (after it was bumped).
+  void WakeWorkers();
+  // The work of ParallelFor while it runs.
   const std::function<void(size_t, size_t)>* work_ = nullptr;
   size_t work_count_ = 0;
+  std::atomic<uint64_t> work_generation_{0};
+  unsigned pending_ = 0;  // workers still on it, under mutex_
   std::atomic<size_t> next_work_{0};
   void RunWork();
-  double raster_seconds_ = 0;  // the next strip of rows of the batch in flight to draw
+  /// Worker `index` of the drawing threads (the caller is 0).
+  void WorkerLoop(unsigned index, unsigned threads);
+  double raster_seconds_ = 0;
 };
 
 }  // namespace emberfall
