@@ -626,7 +626,19 @@ void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c
   if (batch.ops.size() >= batch_limit_) Kick();
 }
 
-bool SoftRaster::empty() const { return batches_[filling_].ops.empty() && retired_ == handed_; }
+bool SoftRaster::empty() const {
+  const Batch& batch = batches_[filling_];
+  return batch.ops.empty() && !batch.fill && retired_ == handed_;
+}
+
+void SoftRaster::QueueFill(uint8_t r, uint8_t g, uint8_t b) {
+  if (!target_) return;
+  Kick();  // what was queued before goes first
+  Batch& batch = batches_[filling_];
+  batch.fill = true;
+  batch.fill_pixel = SDL_MapRGBA(target_->format, r, g, b, 255);
+  Kick();
+}
 
 void SoftRaster::Flush() {
   Kick();
@@ -657,7 +669,7 @@ void SoftRaster::Layout(int height) {
 
 void SoftRaster::Kick() {
   Batch& batch = batches_[filling_];
-  if (batch.ops.empty() || !target_) {
+  if ((batch.ops.empty() && !batch.fill) || !target_) {
     batch.Clear();
     return;
   }
@@ -740,6 +752,7 @@ void SoftRaster::Retire(uint64_t count) {
 void SoftRaster::Batch::Clear() {
   quads.clear(), triangles.clear(), ops.clear();
   for (auto& bin : bins) bin.clear();
+  fill = false;
 }
 
 bool SoftRaster::RasterPending(int first) {
@@ -831,6 +844,12 @@ void SoftRaster::RunWork() {
 
 void SoftRaster::RasterStrip(const Batch& batch, int strip) {
   const int y_begin = strip * kStripRows, y_end = std::min(height_, y_begin + kStripRows);
+  if (batch.fill)
+    for (int y = y_begin; y < y_end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                              static_cast<size_t>(y) * target_->pitch);
+      std::fill(row, row + target_->w, batch.fill_pixel);
+    }
   for (uint32_t i : batch.bins[strip]) {
     const Op& op = batch.ops[i];
     if (op.quad)

@@ -45,6 +45,11 @@ class SoftRaster {
   };
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
 
+  /// Fills the whole target with `r`, `g`, `b` (opaque where it has alpha), as clearing it
+  /// through SDL would, after what is queued. The fill is handed to the workers at once, so
+  /// that they clear while the caller works out what to draw.
+  void QueueFill(uint8_t r, uint8_t g, uint8_t b);
+
   /// Threads that draw best here: one per CPU this process may run on (its affinity, not the
   /// machine's core count), at most max_threads().
   static unsigned DefaultThreads();
@@ -104,6 +109,8 @@ class SoftRaster {
     std::vector<Triangle> triangles;
     std::vector<Op> ops;
     std::vector<std::vector<uint32_t>> bins;
+    bool fill = false;  // the target is filled with fill_pixel before the draws
+    uint32_t fill_pixel = 0;
     std::atomic<int> strips_left{0};  // strips not drawn yet, once handed to the workers
     void Clear();
   };
