@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -533,16 +534,20 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
     }
     SortOrder();
     drawn_ = static_cast<int>(order_.size());
-    // What only reads the world is worked out on all the drawing threads first; the draws then
-    // go in order on this one.
-    if (soft && soft->threads() > 1)
-      soft->ParallelFor(order_.size(), [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
-      });
   }
+  // What only reads the world is worked out on all the drawing threads, ahead of the draws,
+  // which go in order on this one as soon as what each needs is placed; meanwhile the other
+  // threads go on to rasterise.
+  const std::function<void(size_t, size_t)> place = [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+  };
+  const bool placing = soft && soft->threads() > 1 && !order_.empty();
+  if (placing) soft->StartParallel(order_.size(), place);
+  size_t placed = 0;
   // The world under the HUD, the HUD, then the world's layers above it.
   const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;
   auto draw = [&](size_t k) {
+    if (placing && k >= placed) placed = soft->AwaitParallel(k + 1);
     Prefetch(k + kAhead < order_.size() ? order_[k + kAhead].drawable : nullptr,
              k + kNear < order_.size() ? order_[k + kNear].drawable : nullptr);
     order_[k].drawable->Draw(ctx);
@@ -552,6 +557,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
   for (; k < order_.size(); ++k) draw(k);
+  if (placing) soft->FinishParallel();
   if (soft) {
     soft->Flush();
     soft->EndFrame();

@@ -23,6 +23,8 @@ constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 constexpr size_t kFirstBatchOps = 128;
 // How long a thread out of work spins before it sleeps: a batch often follows within it.
 constexpr int kSpins = 4000;
+// Items of parallel work taken at a time.
+constexpr size_t kWorkChunk = 64;
 
 inline void Pause() {
 #if defined(__SSE2__)
@@ -788,8 +790,7 @@ void SoftRaster::WorkerLoop(unsigned index, unsigned threads) {
   uint64_t work_seen = 0;
   for (;;) {
     const uint64_t signal = signal_.load();
-    // Each worker starts looking in its own part of the target, which it then tends to keep.
-    if (RasterPending(static_cast<int>(strip_count_ * static_cast<int64_t>(index) / threads))) continue;
+    // Work started by the caller first: it waits for that, not for the strips.
     if (work_generation_.load(std::memory_order_acquire) != work_seen) {
       work_seen = work_generation_.load(std::memory_order_relaxed);
       RunWork();
@@ -797,6 +798,8 @@ void SoftRaster::WorkerLoop(unsigned index, unsigned threads) {
       if (--pending_ == 0) done_.notify_one();
       continue;
     }
+    // Each worker starts looking in its own part of the target, which it then tends to keep.
+    if (RasterPending(static_cast<int>(strip_count_ * static_cast<int64_t>(index) / threads))) continue;
     // Nothing to do: spin a moment for the next batch (sleeping and waking costs more), then
     // sleep until there is something new.
     bool fresh = false;
@@ -817,29 +820,71 @@ void SoftRaster::WorkerLoop(unsigned index, unsigned threads) {
 void SoftRaster::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& work) {
   if (count == 0) return;
   Flush();
-  if (workers_.empty()) {
-    work(0, count);
-    return;
+  StartParallel(count, work);
+  FinishParallel();
+}
+
+void SoftRaster::StartParallel(size_t count, const std::function<void(size_t, size_t)>& work) {
+  work_ = &work;
+  work_count_ = count;
+  work_chunks_ = (count + kWorkChunk - 1) / kWorkChunk;
+  chunks_ready_ = 0;
+  next_chunk_.store(0, std::memory_order_relaxed);
+  if (workers_.empty() || count == 0) return;  // the caller does it all as it awaits it
+  if (work_chunks_ > chunk_room_) {
+    chunk_room_ = std::max(work_chunks_, 2 * chunk_room_);
+    chunk_done_ = std::make_unique<std::atomic<bool>[]>(chunk_room_);
   }
+  for (size_t c = 0; c < work_chunks_; ++c) chunk_done_[c].store(false, std::memory_order_relaxed);
   {
+    // The generation's release hands the work and the cleared marks to the workers.
     std::lock_guard<std::mutex> lock(mutex_);
-    work_ = &work;
-    work_count_ = count;
-    next_work_ = 0;
     pending_ = static_cast<unsigned>(workers_.size());
     work_generation_.fetch_add(1, std::memory_order_release);
   }
   WakeWorkers();
-  RunWork();
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
+}
+
+size_t SoftRaster::AwaitParallel(size_t end) {
+  end = std::min(end, work_count_);
+  if (workers_.empty()) {
+    // Alone: the chunks in order, as they are asked for.
+    for (; chunks_ready_ * kWorkChunk < end; ++chunks_ready_)
+      (*work_)(chunks_ready_ * kWorkChunk, std::min(work_count_, (chunks_ready_ + 1) * kWorkChunk));
+    return std::min(work_count_, chunks_ready_ * kWorkChunk);
+  }
+  while (chunks_ready_ * kWorkChunk < end) {
+    if (chunk_done_[chunks_ready_].load(std::memory_order_acquire)) {
+      ++chunks_ready_;
+      continue;
+    }
+    // Taken by a worker and not done yet: meanwhile the next chunk nobody has taken, if any.
+    const size_t c = next_chunk_.fetch_add(1, std::memory_order_relaxed);
+    if (c < work_chunks_)
+      RunChunk(c);
+    else
+      Pause();
+  }
+  return std::min(work_count_, chunks_ready_ * kWorkChunk);
+}
+
+void SoftRaster::FinishParallel() {
+  if (!work_) return;
+  AwaitParallel(work_count_);
+  if (!workers_.empty() && work_count_ > 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
   work_ = nullptr;
 }
 
+void SoftRaster::RunChunk(size_t c) {
+  (*work_)(c * kWorkChunk, std::min(work_count_, (c + 1) * kWorkChunk));
+  chunk_done_[c].store(true, std::memory_order_release);
+}
+
 void SoftRaster::RunWork() {
-  constexpr size_t kChunk = 64;
-  for (size_t begin; (begin = next_work_.fetch_add(kChunk, std::memory_order_relaxed)) < work_count_;)
-    (*work_)(begin, std::min(work_count_, begin + kChunk));
+  for (size_t c; (c = next_chunk_.fetch_add(1, std::memory_order_relaxed)) < work_chunks_;) RunChunk(c);
 }
 
 void SoftRaster::RasterStrip(const Batch& batch, int strip) {

@@ -71,6 +71,15 @@ class SoftRaster {
   /// and the caller's at once, and returns when all are done; after what was queued is drawn.
   /// `work` must not queue draws.
   void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+  /// Starts `work` on ranges covering [0, count) on the drawing threads, ahead of what is
+  /// queued, and returns at once: the caller goes on queueing and waits for the ranges it needs
+  /// with AwaitParallel. `work` must not queue draws and must stay until FinishParallel.
+  void StartParallel(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+  /// Returns once [0, end) of the started work is done (doing some of it meanwhile), with how
+  /// far from 0 it is done.
+  size_t AwaitParallel(size_t end);
+  /// Returns once all the started work is done and no thread is on it any more.
+  void FinishParallel();
 
   /// Nothing queued and nothing being drawn.
   bool empty() const;
@@ -188,12 +197,17 @@ class SoftRaster {
   bool stopping_ = false;
   /// Wakes the workers for what `signal_` announces (after it was bumped).
   void WakeWorkers();
-  // The work of ParallelFor while it runs.
+  // The work of ParallelFor and StartParallel while it runs, in chunks taken in order.
   const std::function<void(size_t, size_t)>* work_ = nullptr;
-  size_t work_count_ = 0;
+  size_t work_count_ = 0, work_chunks_ = 0;
   std::atomic<uint64_t> work_generation_{0};
   unsigned pending_ = 0;  // workers still on it, under mutex_
-  std::atomic<size_t> next_work_{0};
+  std::atomic<size_t> next_chunk_{0};
+  std::unique_ptr<std::atomic<bool>[]> chunk_done_;
+  size_t chunk_room_ = 0;
+  size_t chunks_ready_ = 0;  // the caller's count of chunks done from the first
+  /// Does chunk `c` of the work and says so.
+  void RunChunk(size_t c);
   void RunWork();
   /// Worker `index` of the drawing threads (the caller is 0).
   void WorkerLoop(unsigned index, unsigned threads);
