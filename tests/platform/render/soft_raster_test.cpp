@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace emberfall {
@@ -279,6 +282,38 @@ TEST(SoftRasterTest, BatchesDrawnWithoutWaitingForEachOtherKeepEveryPixelsOrder)
     const Pictures several = paint(threads);
     EXPECT_TRUE(several.tall == one.tall) << threads << " threads";
     EXPECT_TRUE(several.low == one.low) << threads << " threads";
+  }
+}
+
+// Work started on the drawing threads while draws are queued: as far as AwaitParallel says
+// it is done, every item is done exactly once, on one thread or several.
+TEST(SoftRasterTest, StartedWorkIsDoneAsFarAsReportedWhileDrawsGoOn) {
+  Surface tex = MixedTexture(10, 5);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Surface target = MakeSurface(120, 90, kBack);
+    SoftRaster raster(threads);
+    raster.set_target(target.get());
+    std::vector<std::atomic<int>> seen(3000);
+    const std::function<void(size_t, size_t)> work = [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) seen[k].fetch_add(1);
+    };
+    raster.StartParallel(seen.size(), work);
+    for (size_t end = 1; end <= seen.size(); end += 97) {
+      const size_t done = raster.AwaitParallel(end);
+      ASSERT_GE(done, end);
+      ASSERT_LE(done, seen.size());
+      for (size_t k = 0; k < done; ++k) ASSERT_EQ(seen[k].load(), 1) << k << " of " << done;
+      for (int i = 0; i < 40; ++i)
+        raster.QueueTexture(tex.get(), {0, 0, 61, 45}, {i * 3.f, end % 80 * 1.f, 50, 40}, i * 9.f, false,
+                            false, kWhite);
+    }
+    raster.FinishParallel();
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n.load() == 1; }),
+        3000);
+    raster.Flush();
+    EXPECT_TRUE(raster.empty());
   }
 }
 
