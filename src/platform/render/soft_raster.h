@@ -2,9 +2,10 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised in batches by worker threads while the caller queues the next batch (and by the
-// caller too while it waits for them); each strip of rows is drawn whole by one thread, with every draw in
-// queue order, so the picture does not depend on the number of threads.
+// rasterised in batches by worker threads while the caller queues the next ones (and by the
+// caller too while it waits for them); a strip of rows is drawn by one thread at a time, batch
+// after batch, with every draw in queue order, so the picture does not depend on the number of
+// threads.
 
 #include <SDL2/SDL.h>
 
@@ -195,7 +196,7 @@ class SoftRaster {
   std::atomic<bool> caller_waits_{false};  // the caller waits on done_ for a batch
   bool paused_ = false;                    // the strips change: workers stay asleep
   bool stopping_ = false;
-  /// Wakes the workers for what `signal_` announces (after it was bumped).
+  /// Bumps `signal_` and wakes the workers that sleep.
   void WakeWorkers();
   // The work of ParallelFor and StartParallel while it runs, in chunks taken in order.
   const std::function<void(size_t, size_t)>* work_ = nullptr;
