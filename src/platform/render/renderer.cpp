@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -446,6 +447,51 @@ void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now
   }
 }
 
+void Renderer::SortOrder() {
+  // The drawables are listed in the order they joined, so their keys come in sequence order
+  // already and only a few layer-and-order values occur: grouping by those, in the order met,
+  // sorts them, in time proportional to their number.
+  constexpr size_t kMaxKeys = 64;
+  layer_keys_.clear();
+  key_slots_.resize(order_.size());
+  bool grouped = true;
+  uint32_t slot = 0;
+  for (size_t i = 0; i < order_.size() && grouped; ++i) {
+    const uint64_t key = order_[i].layer_and_order;
+    grouped = i == 0 || order_[i - 1].sequence < order_[i].sequence;
+    if (layer_keys_.empty() || layer_keys_[slot] != key) {
+      slot =
+          static_cast<uint32_t>(std::find(layer_keys_.begin(), layer_keys_.end(), key) - layer_keys_.begin());
+      if (slot == layer_keys_.size()) {
+        if (layer_keys_.size() == kMaxKeys) grouped = false;
+        layer_keys_.push_back(key);
+      }
+    }
+    key_slots_[i] = slot;
+  }
+  if (!grouped) {
+    std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
+      return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
+                                                    : a.sequence < b.sequence;
+    });
+    return;
+  }
+  // Where each key's group starts: after the groups of all smaller keys.
+  const size_t keys = layer_keys_.size();
+  key_counts_.assign(keys, 0);
+  for (uint32_t k : key_slots_) ++key_counts_[k];
+  uint32_t begin[kMaxKeys];
+  for (size_t k = 0; k < keys; ++k) {
+    uint32_t before = 0;
+    for (size_t j = 0; j < keys; ++j)
+      if (layer_keys_[j] < layer_keys_[k]) before += key_counts_[j];
+    begin[k] = before;
+  }
+  sorted_.resize(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) sorted_[begin[key_slots_[i]]++] = order_[i];
+  order_.swap(sorted_);
+}
+
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
                            SoftRaster* soft) {
   const auto start = std::chrono::steady_clock::now();
@@ -454,7 +500,13 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-  SDL_RenderClear(sdl);
+  if (soft) {
+    // Filled by the rasteriser's threads while this one sorts (after anything SDL has queued).
+    SDL_RenderFlush(sdl);
+    soft->QueueFill(ToByte(bg.r), ToByte(bg.g), ToByte(bg.b));
+  } else {
+    SDL_RenderClear(sdl);
+  }
 
   RenderContext ctx;
   ctx.sdl = sdl;
@@ -480,21 +532,22 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
         order_.push_back({(layer << 32) | order, d->sequence_, d});
       }
     }
-    std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
-      return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
-                                                    : a.sequence < b.sequence;
-    });
+    SortOrder();
     drawn_ = static_cast<int>(order_.size());
-    // What only reads the world is worked out on all the drawing threads first; the draws then
-    // go in order on this one.
-    if (soft && soft->threads() > 1)
-      soft->ParallelFor(order_.size(), [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
-      });
   }
+  // What only reads the world is worked out on all the drawing threads, ahead of the draws,
+  // which go in order on this one as soon as what each needs is placed; meanwhile the other
+  // threads go on to rasterise.
+  const std::function<void(size_t, size_t)> place = [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+  };
+  const bool placing = soft && soft->threads() > 1 && !order_.empty();
+  if (placing) soft->StartParallel(order_.size(), place);
+  size_t placed = 0;
   // The world under the HUD, the HUD, then the world's layers above it.
   const uint64_t over_ui = (static_cast<uint64_t>(static_cast<uint32_t>(kOverUiLayer) ^ 0x80000000u)) << 32;
   auto draw = [&](size_t k) {
+    if (placing && k >= placed) placed = soft->AwaitParallel(k + 1);
     Prefetch(k + kAhead < order_.size() ? order_[k + kAhead].drawable : nullptr,
              k + kNear < order_.size() ? order_[k + kNear].drawable : nullptr);
     order_[k].drawable->Draw(ctx);
@@ -504,6 +557,7 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   if (UiSystem* ui = world.system<UiSystem>())
     for (Canvas* c : ui->OverlayCanvases()) c->DrawOverlay(ctx);
   for (; k < order_.size(); ++k) draw(k);
+  if (placing) soft->FinishParallel();
   if (soft) {
     soft->Flush();
     soft->EndFrame();

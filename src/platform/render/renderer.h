@@ -178,6 +178,11 @@ class Renderer : public System {
     Drawable* drawable;
   };
   std::vector<DrawKey> order_;  // this frame's drawing order, reused
+  /// Sorts order_ by layer and order, then sequence.
+  void SortOrder();
+  std::vector<DrawKey> sorted_;                   // SortOrder's room, reused
+  std::vector<uint64_t> layer_keys_;              // ... the layer-and-order keys of this frame
+  std::vector<uint32_t> key_slots_, key_counts_;  // ... each drawable's key, drawables per key
   int drawn_ = 0;
   uint64_t frames_drawn_ = 0;  // RenderContext::frame
   FrameCost last_soft_cost_;

@@ -18,6 +18,19 @@ namespace {
 
 constexpr int kStripRows = 8;
 constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
+// The first batch after the workers ran out of work is handed out sooner, so that they start
+// while the caller queues the rest.
+constexpr size_t kFirstBatchOps = 128;
+// How long a thread out of work spins before it sleeps: a batch often follows within it.
+constexpr int kSpins = 4000;
+// Items of parallel work taken at a time.
+constexpr size_t kWorkChunk = 64;
+
+inline void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#endif
+}
 
 // A texture and tint get a tinted copy once drawn this many times in one frame, or in this many
 // frames in a row: bullets and glows, a few fixed colours drawn hundreds of times, pay for it at
@@ -674,7 +687,9 @@ SoftRaster::SoftRaster(unsigned threads) {
   if (threads == 0) threads = DefaultThreads();
   // One thread draws on the caller's; with more, all but one are workers, which draw while the
   // caller queues, and the caller joins them whenever it waits for them.
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  batch_limit_ = kFirstBatchOps;
+  for (unsigned i = 1; i < threads; ++i)
+    workers_.emplace_back([this, i, threads] { WorkerLoop(i, threads); });
 }
 
 SoftRaster::~SoftRaster() {
@@ -684,6 +699,7 @@ SoftRaster::~SoftRaster() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  WakeWorkers();
   start_.notify_all();
   for (std::thread& t : workers_) t.join();
 }
@@ -733,7 +749,7 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   Batch& batch = batches_[filling_];
   batch.ops.push_back({true, static_cast<uint32_t>(batch.quads.size())});
   batch.quads.push_back(q);
-  if (batch.ops.size() >= kBatchOps) Kick();
+  if (batch.ops.size() >= batch_limit_) Kick();
 }
 
 void SoftRaster::UseTintedCopies(bool on) { g_tinted_copies = on; }
@@ -817,25 +833,62 @@ void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c
   Batch& batch = batches_[filling_];
   batch.ops.push_back({false, static_cast<uint32_t>(batch.triangles.size())});
   batch.triangles.push_back({{a, b, c}});
-  if (batch.ops.size() >= kBatchOps) Kick();
+  if (batch.ops.size() >= batch_limit_) Kick();
 }
 
-bool SoftRaster::empty() const { return batches_[filling_].ops.empty() && !in_flight_; }
+bool SoftRaster::empty() const {
+  const Batch& batch = batches_[filling_];
+  return batch.ops.empty() && !batch.fill && retired_ == handed_;
+}
+
+void SoftRaster::QueueFill(uint8_t r, uint8_t g, uint8_t b) {
+  if (!target_) return;
+  Kick();  // what was queued before goes first
+  Batch& batch = batches_[filling_];
+  batch.fill = true;
+  batch.fill_pixel = SDL_MapRGBA(target_->format, r, g, b, 255);
+  Kick();
+}
 
 void SoftRaster::Flush() {
   Kick();
   Wait();
 }
 
+void SoftRaster::Layout(int height) {
+  const int strips = (height + kStripRows - 1) / kStripRows;
+  if (!workers_.empty()) {
+    // The workers read the strips whenever they look for work: all of them asleep first.
+    std::unique_lock<std::mutex> lock(mutex_);
+    paused_ = true;
+    done_.wait(lock, [&] { return sleeping_.load() == workers_.size(); });
+  }
+  strips_ = std::make_unique<Strip[]>(static_cast<size_t>(strips));
+  for (int s = 0; s < strips; ++s) strips_[s].drawn.store(handed_, std::memory_order_relaxed);
+  strip_count_ = strips, height_ = height;
+  for (Batch& batch : batches_) batch.bins.resize(strips);
+  if (!workers_.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      paused_ = false;
+    }
+    ++signal_;
+    start_.notify_all();
+  }
+}
+
 void SoftRaster::Kick() {
   Batch& batch = batches_[filling_];
-  if (batch.ops.empty() || !target_) {
+  if ((batch.ops.empty() && !batch.fill) || !target_) {
     batch.Clear();
     return;
   }
+  if (target_->h != height_) {
+    Wait();
+    Layout(target_->h);
+  }
   // Each strip of rows gets the draws that reach into it, in queue order.
-  const int h = target_->h, strips = (h + kStripRows - 1) / kStripRows;
-  if (batch.bins.size() < static_cast<size_t>(strips)) batch.bins.resize(strips);
+  const int strips = strip_count_;
   for (uint32_t i = 0; i < batch.ops.size(); ++i) {
     float y0, y1;
     if (batch.ops[i].quad) {
@@ -850,107 +903,212 @@ void SoftRaster::Kick() {
   }
   if (workers_.empty()) {
     const auto start = std::chrono::steady_clock::now();
-    next_strip_ = 0;
-    RasterStrips(batch);
+    for (int s = 0; s < strips; ++s) RasterStrip(batch, s);
     batch.Clear();
     raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    batch_limit_ = kBatchOps;
     return;
   }
-  // The workers draw this batch while the caller goes on queueing into the other one; batches
-  // are drawn one after the other, so the queue order holds.
-  Wait();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    flying_ = filling_;
-    in_flight_ = true;
-    next_strip_ = 0;
-    ++generation_;
-    pending_ = static_cast<unsigned>(workers_.size());
+  // The workers draw this batch while the caller queues into the next place of the ring, once
+  // the batch that had it is drawn.
+  batch.strips_left.store(strips, std::memory_order_relaxed);
+  published_.store(++handed_, std::memory_order_release);
+  WakeWorkers();
+  filling_ = static_cast<int>(handed_ % kRing);
+  batch_limit_ = kBatchOps;
+  if (handed_ - retired_ == kRing) {
+    const auto start = std::chrono::steady_clock::now();
+    Retire(handed_ - kRing + 1);
+    raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+}
+
+void SoftRaster::WakeWorkers() {
+  // A worker about to sleep counts itself in sleeping_ before it looks at signal_ again, both
+  // under the mutex: it either sees the bump or is counted here (seq_cst on both sides).
+  ++signal_;
+  if (sleeping_.load() == 0) return;
+  { std::lock_guard<std::mutex> lock(mutex_); }
   start_.notify_all();
-  filling_ ^= 1;
 }
 
 void SoftRaster::Wait() {
-  if (!in_flight_) return;
+  if (retired_ == handed_) return;
   const auto start = std::chrono::steady_clock::now();
-  RasterStrips(batches_[flying_]);  // the strips no worker has taken yet
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
-  in_flight_ = false;
+  Retire(handed_);
   raster_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  batches_[flying_].Clear();
+}
+
+void SoftRaster::Retire(uint64_t count) {
+  while (retired_ < count) {
+    Batch& batch = batches_[retired_ % kRing];
+    if (batch.strips_left.load(std::memory_order_acquire) != 0) {
+      if (RasterPending(0)) continue;
+      // Every strip left is being drawn: a moment's spin, then sleep until it is done.
+      for (int i = 0; i < kSpins && batch.strips_left.load(std::memory_order_acquire) != 0; ++i) Pause();
+      if (batch.strips_left.load(std::memory_order_acquire) != 0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        caller_waits_.store(true);
+        done_.wait(lock, [&] { return batch.strips_left.load() == 0; });
+        caller_waits_.store(false);
+      }
+    }
+    batch.Clear();
+    ++retired_;
+  }
+  if (retired_ == handed_) batch_limit_ = kFirstBatchOps;  // the workers are free: hand out soon
 }
 
 void SoftRaster::Batch::Clear() {
   quads.clear(), triangles.clear(), ops.clear();
   for (auto& bin : bins) bin.clear();
+  fill = false;
 }
 
-void SoftRaster::WorkerLoop() {
-  uint64_t seen = 0;
-  for (;;) {
-    int batch;
-    bool work;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      batch = flying_;
-      work = work_ != nullptr;
+bool SoftRaster::RasterPending(int first) {
+  const uint64_t published = published_.load(std::memory_order_acquire);
+  const int strips = strip_count_;
+  bool drew = false;
+  for (int k = 0; k < strips; ++k) {
+    const int s = first + k < strips ? first + k : first + k - strips;
+    Strip& strip = strips_[s];
+    if (strip.drawn.load(std::memory_order_relaxed) >= published ||
+        strip.busy.load(std::memory_order_relaxed) || strip.busy.exchange(true, std::memory_order_acquire))
+      continue;
+    // Held: this thread alone draws the strip, batch after batch in order, and the pixels the
+    // last holder drew are seen (the exchange above pairs with the release below).
+    for (uint64_t b;
+         (b = strip.drawn.load(std::memory_order_relaxed)) < published_.load(std::memory_order_acquire);) {
+      Batch& batch = batches_[b % kRing];
+      RasterStrip(batch, s);
+      strip.drawn.store(b + 1, std::memory_order_relaxed);
+      // The last strip of a batch: the caller may be waiting for its place in the ring.
+      if (batch.strips_left.fetch_sub(1) == 1 && caller_waits_.load()) {
+        { std::lock_guard<std::mutex> lock(mutex_); }
+        done_.notify_one();
+      }
     }
-    if (work)
+    strip.busy.store(false, std::memory_order_release);
+    drew = true;
+  }
+  return drew;
+}
+
+void SoftRaster::WorkerLoop(unsigned index, unsigned threads) {
+  uint64_t work_seen = 0;
+  for (;;) {
+    const uint64_t signal = signal_.load();
+    // Work started by the caller first: it waits for that, not for the strips.
+    if (work_generation_.load(std::memory_order_acquire) != work_seen) {
+      work_seen = work_generation_.load(std::memory_order_relaxed);
       RunWork();
-    else
-      RasterStrips(batches_[batch]);
-    {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--pending_ == 0) done_.notify_one();
+      continue;
     }
+    // Each worker starts looking in its own part of the target, which it then tends to keep.
+    if (RasterPending(static_cast<int>(strip_count_ * static_cast<int64_t>(index) / threads))) continue;
+    // Nothing to do: spin a moment for the next batch (sleeping and waking costs more), then
+    // sleep until there is something new.
+    bool fresh = false;
+    for (int i = 0; i < kSpins && !fresh; ++i) {
+      Pause();
+      fresh = signal_.load(std::memory_order_relaxed) != signal;
+    }
+    if (fresh) continue;
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++sleeping_;
+    if (paused_) done_.notify_one();
+    start_.wait(lock, [&] { return stopping_ || (!paused_ && signal_.load() != signal); });
+    --sleeping_;
+    if (stopping_) return;
   }
 }
 
 void SoftRaster::ParallelFor(size_t count, const std::function<void(size_t, size_t)>& work) {
   if (count == 0) return;
   Flush();
-  if (workers_.empty()) {
-    work(0, count);
-    return;
+  StartParallel(count, work);
+  FinishParallel();
+}
+
+void SoftRaster::StartParallel(size_t count, const std::function<void(size_t, size_t)>& work) {
+  work_ = &work;
+  work_count_ = count;
+  work_chunks_ = (count + kWorkChunk - 1) / kWorkChunk;
+  chunks_ready_ = 0;
+  next_chunk_.store(0, std::memory_order_relaxed);
+  if (workers_.empty() || count == 0) return;  // the caller does it all as it awaits it
+  if (work_chunks_ > chunk_room_) {
+    chunk_room_ = std::max(work_chunks_, 2 * chunk_room_);
+    chunk_done_ = std::make_unique<std::atomic<bool>[]>(chunk_room_);
   }
+  for (size_t c = 0; c < work_chunks_; ++c) chunk_done_[c].store(false, std::memory_order_relaxed);
   {
+    // The generation's release hands the work and the cleared marks to the workers.
     std::lock_guard<std::mutex> lock(mutex_);
-    work_ = &work;
-    work_count_ = count;
-    next_work_ = 0;
-    ++generation_;
     pending_ = static_cast<unsigned>(workers_.size());
+    work_generation_.fetch_add(1, std::memory_order_release);
   }
-  start_.notify_all();
-  RunWork();
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
+  WakeWorkers();
+}
+
+size_t SoftRaster::AwaitParallel(size_t end) {
+  end = std::min(end, work_count_);
+  if (workers_.empty()) {
+    // Alone: the chunks in order, as they are asked for.
+    for (; chunks_ready_ * kWorkChunk < end; ++chunks_ready_)
+      (*work_)(chunks_ready_ * kWorkChunk, std::min(work_count_, (chunks_ready_ + 1) * kWorkChunk));
+    return std::min(work_count_, chunks_ready_ * kWorkChunk);
+  }
+  while (chunks_ready_ * kWorkChunk < end) {
+    if (chunk_done_[chunks_ready_].load(std::memory_order_acquire)) {
+      ++chunks_ready_;
+      continue;
+    }
+    // Taken by a worker and not done yet: meanwhile the next chunk nobody has taken, if any.
+    const size_t c = next_chunk_.fetch_add(1, std::memory_order_relaxed);
+    if (c < work_chunks_)
+      RunChunk(c);
+    else
+      Pause();
+  }
+  return std::min(work_count_, chunks_ready_ * kWorkChunk);
+}
+
+void SoftRaster::FinishParallel() {
+  if (!work_) return;
+  AwaitParallel(work_count_);
+  if (!workers_.empty() && work_count_ > 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
   work_ = nullptr;
 }
 
-void SoftRaster::RunWork() {
-  constexpr size_t kChunk = 64;
-  for (size_t begin; (begin = next_work_.fetch_add(kChunk, std::memory_order_relaxed)) < work_count_;)
-    (*work_)(begin, std::min(work_count_, begin + kChunk));
+void SoftRaster::RunChunk(size_t c) {
+  (*work_)(c * kWorkChunk, std::min(work_count_, (c + 1) * kWorkChunk));
+  chunk_done_[c].store(true, std::memory_order_release);
 }
 
-void SoftRaster::RasterStrips(const Batch& batch) {
-  // Strips of rows taken in turn by whichever thread is free, each drawn whole by one thread.
-  const int h = target_->h;
-  for (int s; (s = next_strip_.fetch_add(1, std::memory_order_relaxed)) * kStripRows < h;) {
-    const int y_begin = s * kStripRows, y_end = std::min(h, y_begin + kStripRows);
-    for (uint32_t i : batch.bins[s]) {
-      const Op& op = batch.ops[i];
-      if (op.quad)
-        DrawQuad(batch.quads[op.index], y_begin, y_end);
-      else
-        DrawTriangle(batch.triangles[op.index], y_begin, y_end);
+void SoftRaster::RunWork() {
+  for (size_t c; (c = next_chunk_.fetch_add(1, std::memory_order_relaxed)) < work_chunks_;) RunChunk(c);
+}
+
+void SoftRaster::RasterStrip(const Batch& batch, int strip) {
+  const int y_begin = strip * kStripRows, y_end = std::min(height_, y_begin + kStripRows);
+  if (batch.fill)
+    for (int y = y_begin; y < y_end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                              static_cast<size_t>(y) * target_->pitch);
+      std::fill(row, row + target_->w, batch.fill_pixel);
     }
+  for (uint32_t i : batch.bins[strip]) {
+    const Op& op = batch.ops[i];
+    if (op.quad)
+      DrawQuad(batch.quads[op.index], y_begin, y_end);
+    else
+      DrawTriangle(batch.triangles[op.index], y_begin, y_end);
   }
 }
 

@@ -2,9 +2,10 @@
 // The software target's own rasteriser. SDL's software renderer turns a rotated copy into a new
 // rotated surface every time, which is far too slow for hundreds of spinning sprites; this one
 // maps each destination pixel straight back into the texture. Draws are queued in order and
-// rasterised in batches by worker threads while the caller queues the next batch (and by the
-// caller too while it waits for them); each strip of rows is drawn whole by one thread, with every draw in
-// queue order, so the picture does not depend on the number of threads.
+// rasterised in batches by worker threads while the caller queues the next ones (and by the
+// caller too while it waits for them); a strip of rows is drawn by one thread at a time, batch
+// after batch, with every draw in queue order, so the picture does not depend on the number of
+// threads.
 
 #include <SDL2/SDL.h>
 
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -44,6 +46,11 @@ class SoftRaster {
   };
   void QueueTriangle(const Corner& a, const Corner& b, const Corner& c);
 
+  /// Fills the whole target with `r`, `g`, `b` (opaque where it has alpha), as clearing it
+  /// through SDL would, after what is queued. The fill is handed to the workers at once, so
+  /// that they clear while the caller works out what to draw.
+  void QueueFill(uint8_t r, uint8_t g, uint8_t b);
+
   /// Threads that draw best here: one per CPU this process may run on (its affinity, not the
   /// machine's core count), at most max_threads().
   static unsigned DefaultThreads();
@@ -69,6 +76,15 @@ class SoftRaster {
   /// and the caller's at once, and returns when all are done; after what was queued is drawn.
   /// `work` must not queue draws.
   void ParallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+  /// Starts `work` on ranges covering [0, count) on the drawing threads, ahead of what is
+  /// queued, and returns at once: the caller goes on queueing and waits for the ranges it needs
+  /// with AwaitParallel. `work` must not queue draws and must stay until FinishParallel.
+  void StartParallel(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+  /// Returns once [0, end) of the started work is done (doing some of it meanwhile), with how
+  /// far from 0 it is done.
+  size_t AwaitParallel(size_t end);
+  /// Returns once all the started work is done and no thread is on it any more.
+  void FinishParallel();
 
   /// Nothing queued and nothing being drawn.
   bool empty() const;
@@ -110,16 +126,25 @@ class SoftRaster {
     std::vector<Triangle> triangles;
     std::vector<Op> ops;
     std::vector<std::vector<uint32_t>> bins;
+    bool fill = false;  // the target is filled with fill_pixel before the draws
+    uint32_t fill_pixel = 0;
+    std::atomic<int> strips_left{0};  // strips not drawn yet, once handed to the workers
     void Clear();
   };
-  /// Hands the batch being filled to the workers (after the one they draw, if any).
+  /// Hands the batch being filled to the workers, and makes the next one ready to fill.
   void Kick();
-  /// Waits for the batch the workers draw.
+  /// Waits for every batch handed out, drawing with the workers meanwhile.
   void Wait();
-  void RasterStrips(const Batch& batch);
+  /// Waits until the batches before `count` are drawn, and makes their places free.
+  void Retire(uint64_t count);
+  /// Makes the strips fit a target `height` rows high; only with nothing handed out.
+  void Layout(int height);
+  /// Draws what is handed out and not drawn in whichever strips no other thread draws, from
+  /// strip `first` on; whether it drew anything.
+  bool RasterPending(int first);
+  void RasterStrip(const Batch& batch, int strip);
   void DrawQuad(const Quad& q, int y_begin, int y_end) const;
   void DrawTriangle(const Triangle& t, int y_begin, int y_end) const;
-  void WorkerLoop();
 
   /// A texture and tint drawn lately, and once it recurs enough, the texture tinted once: its
   /// texels hold the sums a tinted draw works out per pixel, so drawn untinted they give the
@@ -150,24 +175,51 @@ class SoftRaster {
   size_t tinted_bytes_ = 0;
 
   SDL_Surface* target_ = nullptr;
-  Batch batches_[2];
-  int filling_ = 0;  // the batch draws are queued into
-  int flying_ = 1;   // the batch the workers draw, while in_flight_
-  bool in_flight_ = false;
+  // Batches handed out are drawn strip by strip in the order they were handed out, each strip
+  // by one thread at a time, without the strips waiting for each other: a thread free early
+  // goes on with the next batch. Batch n is batches_[n % kRing].
+  static constexpr int kRing = 4;
+  Batch batches_[kRing];
+  int filling_ = 0;         // the batch draws are queued into
+  size_t batch_limit_ = 0;  // its draws before it is handed out
+  uint64_t handed_ = 0;     // batches handed out
+  uint64_t retired_ = 0;    // of those, the ones known drawn, their places free again
+  /// One strip of rows: whether a thread draws it now, and the batches drawn in it.
+  struct alignas(64) Strip {
+    std::atomic<bool> busy{false};
+    std::atomic<uint64_t> drawn{0};
+  };
+  std::unique_ptr<Strip[]> strips_;
+  int strip_count_ = 0;                 // strips in use: changed only while every worker sleeps
+  int height_ = 0;                      // the rows they cover
+  std::atomic<uint64_t> published_{0};  // handed_, as the workers see it
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable start_, done_;
-  uint64_t generation_ = 0;
-  unsigned pending_ = 0;
+  // Bumped whenever there is something new for the workers: a batch, a ParallelFor, stopping.
+  std::atomic<uint64_t> signal_{0};
+  std::atomic<unsigned> sleeping_{0};      // workers waiting on start_
+  std::atomic<bool> caller_waits_{false};  // the caller waits on done_ for a batch
+  bool paused_ = false;                    // the strips change: workers stay asleep
   bool stopping_ = false;
-  std::atomic<int> next_strip_{0};
-  // The work of ParallelFor while it runs (workers then run it instead of drawing strips).
+  /// Bumps `signal_` and wakes the workers that sleep.
+  void WakeWorkers();
+  // The work of ParallelFor and StartParallel while it runs, in chunks taken in order.
   const std::function<void(size_t, size_t)>* work_ = nullptr;
-  size_t work_count_ = 0;
-  std::atomic<size_t> next_work_{0};
+  size_t work_count_ = 0, work_chunks_ = 0;
+  std::atomic<uint64_t> work_generation_{0};
+  unsigned pending_ = 0;  // workers still on it, under mutex_
+  std::atomic<size_t> next_chunk_{0};
+  std::unique_ptr<std::atomic<bool>[]> chunk_done_;
+  size_t chunk_room_ = 0;
+  size_t chunks_ready_ = 0;  // the caller's count of chunks done from the first
+  /// Does chunk `c` of the work and says so.
+  void RunChunk(size_t c);
   void RunWork();
-  double raster_seconds_ = 0;  // the next strip of rows of the batch in flight to draw
+  /// Worker `index` of the drawing threads (the caller is 0).
+  void WorkerLoop(unsigned index, unsigned threads);
+  double raster_seconds_ = 0;
 };
 
 }  // namespace emberfall

@@ -127,6 +127,44 @@ TEST_F(RenderTest, OverlapsFollowLayerThenOrderThenEntry) {
   }
 }
 
+// Hundreds of drawables in cells of three, entered round by round (each cell's first, then
+// each one's second...), with keys that tie or not: each cell shows the one of highest layer,
+// then order, then entry; with a few distinct keys and with more than a frame usually has.
+TEST_F(RenderTest, CrowdsFollowLayerThenOrderThenEntryWithFewKeysOrMany) {
+  struct Case {
+    const char* what;
+    int layers, orders;
+  };
+  const Case cases[] = {{"few keys", 2, 3}, {"many keys", 3, 150}};
+  const char* names[] = {"red", "blue", "white"};
+  const Rgba colours[] = {kRed, kBlue, kWhite};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWorld();
+    MakeCamera();
+    struct Top {
+      int layer = 0, order = 0, entered = -1, colour = 0;
+    };
+    std::vector<Top> tops(200);
+    int entered = 0;
+    for (int round = 0; round < 3; ++round)
+      for (int cell = 0; cell < 200; ++cell, ++entered) {
+        const int pick = (cell * 7 + round * 5) % 3;
+        const unsigned hash = static_cast<unsigned>(cell * 2654435761u + round * 40503u) >> 7;
+        const int layer = static_cast<int>(hash % c.layers) - 1,
+                  order = static_cast<int>(hash / 7 % c.orders) - 1;
+        MakeSprite(names[pick], {cell % 20 - 9.5f, cell / 20 - 4.5f, 0}, order, layer);
+        Top& top = tops[cell];
+        if (top.entered < 0 || layer > top.layer || (layer == top.layer && order >= top.order))
+          top = {layer, order, entered, pick};
+      }
+    Render(200, 100);
+    for (int cell = 0; cell < 200; ++cell)
+      EXPECT_EQ(Pixel(5 + cell % 20 * 10, 95 - cell / 20 * 10), colours[tops[cell].colour])
+          << "cell " << cell;
+  }
+}
+
 TEST_F(RenderTest, LayersFromTheOverUiLayerAreDrawnOverTheOverlayCanvases) {
   // clang-format off
   struct Case { int layer; Rgba on_top; };

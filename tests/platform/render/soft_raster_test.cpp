@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace emberfall {
@@ -287,6 +290,132 @@ TEST(SoftRasterTest, ThePictureIsTheSameOnAnyNumberOfThreadsAndBatches) {
   EXPECT_EQ(paint(3), one);
   EXPECT_EQ(paint(8), one);
 }
+
+// Batches go on being drawn strip by strip without waiting for each other: half-clear bands
+// reaching across many strips of rows and from one batch into the next, fills, parallel work
+// and a target of another height between them, and the picture is still the one thread's.
+TEST(SoftRasterTest, BatchesDrawnWithoutWaitingForEachOtherKeepEveryPixelsOrder) {
+  Surface tex = MixedTexture(40, 3);
+  struct Pictures {
+    std::vector<uint32_t> tall, low;
+  };
+  auto pixels = [](SDL_Surface* s) {
+    const auto* p = static_cast<const uint32_t*>(s->pixels);
+    return std::vector<uint32_t>(p, p + s->h * (s->pitch / 4));
+  };
+  auto paint = [&](unsigned threads) {
+    Surface tall = MakeSurface(150, 333, kBack), low = MakeSurface(97, 61, kBack);
+    SoftRaster raster(threads);
+    for (int pass = 0; pass < 3; ++pass) {
+      SDL_Surface* target = pass == 1 ? low.get() : tall.get();
+      raster.set_target(target);
+      if (pass == 2) raster.QueueFill(10, 200, 30);
+      for (int i = 0; i < (pass == 2 ? 150 : 6000); ++i) {  // the last pass leaves some of the fill
+        const float x = (i * 37) % (target->w + 40) - 30.f, y = (i * 53) % (target->h + 40) - 30.f;
+        const float w = 8 + (i * 13) % 90, h = 6 + (i * 29) % (target->h / 2);
+        raster.QueueTexture(tex.get(), {0, 0, 61, 45}, {x, y, w, h}, i % 3 ? i * 7.f : 0, i % 2, i % 5 == 0,
+                            Color{1, 0.4f + (i % 3) * 0.3f, 1, 0.25f + (i % 4) * 0.25f});
+        if (i % 41 == 0)
+          raster.QueueTriangle({{x, -5}, {1, 0, 0, 0.6f}}, {{x + 50, y}, {0, 1, 0, 0.3f}},
+                               {{x - 20, target->h + 5.f}, {0, 0, 1, 0.9f}});
+        if (pass == 0 && i == 3100) raster.QueueFill(200, 20, 90);  // all before it covered
+        if (i == 4000) {
+          // Work on all the threads, after what is queued is drawn; every index once.
+          std::vector<int> seen(1000, 0);
+          raster.ParallelFor(seen.size(), [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) ++seen[k];
+          });
+          EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000) << threads << " threads, pass " << pass;
+        }
+      }
+    }
+    raster.Flush();
+    return Pictures{pixels(tall.get()), pixels(low.get())};
+  };
+  const Pictures one = paint(1);
+  EXPECT_NE(std::count(one.tall.begin(), one.tall.end(), 0xFF0AC81Eu), 0) << "the last fill shows";
+  for (unsigned threads : {2u, 4u, 8u}) {
+    const Pictures several = paint(threads);
+    EXPECT_TRUE(several.tall == one.tall) << threads << " threads";
+    EXPECT_TRUE(several.low == one.low) << threads << " threads";
+  }
+}
+
+// Work started on the drawing threads while draws are queued: as far as AwaitParallel says
+// it is done, every item is done exactly once, on one thread or several.
+TEST(SoftRasterTest, StartedWorkIsDoneAsFarAsReportedWhileDrawsGoOn) {
+  Surface tex = MixedTexture(10, 5);
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Surface target = MakeSurface(120, 90, kBack);
+    SoftRaster raster(threads);
+    raster.set_target(target.get());
+    std::vector<std::atomic<int>> seen(3000);
+    const std::function<void(size_t, size_t)> work = [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) seen[k].fetch_add(1);
+    };
+    raster.StartParallel(seen.size(), work);
+    for (size_t end = 1; end <= seen.size(); end += 97) {
+      const size_t done = raster.AwaitParallel(end);
+      ASSERT_GE(done, end);
+      ASSERT_LE(done, seen.size());
+      for (size_t k = 0; k < done; ++k) ASSERT_EQ(seen[k].load(), 1) << k << " of " << done;
+      for (int i = 0; i < 40; ++i)
+        raster.QueueTexture(tex.get(), {0, 0, 61, 45}, {i * 3.f, end % 80 * 1.f, 50, 40}, i * 9.f, false,
+                            false, kWhite);
+    }
+    raster.FinishParallel();
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n.load() == 1; }),
+        3000);
+    raster.Flush();
+    EXPECT_TRUE(raster.empty());
+  }
+}
+
+struct FillCase {
+  const char* name;
+  uint32_t format;
+  unsigned threads;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillTest : public ::testing::TestWithParam<FillCase> {};
+
+// A fill is the target cleared as SDL clears it, in its own pixel format, over what was queued
+// before it and under what is queued after.
+TEST_P(FillTest, ClearsTheTargetAsSdlDoesBetweenTheDrawsBeforeAndAfter) {
+  const FillCase& c = GetParam();
+  Surface red = MakeSurface(1, 1, 0xFFFF0000);
+  Surface target(SDL_CreateRGBSurfaceWithFormat(0, 40, 37, 32, c.format));
+  Surface expected(SDL_CreateRGBSurfaceWithFormat(0, 40, 37, 32, c.format));
+  SDL_FillRect(target.get(), nullptr, 0x12345678);
+  SDL_FillRect(expected.get(), nullptr, SDL_MapRGBA(expected->format, 30, 60, 90, 255));
+  SoftRaster raster(c.threads);
+  raster.set_target(target.get());
+  raster.QueueTexture(red.get(), {0, 0, 1, 1}, {0, 0, 40, 37}, 0, false, false, kWhite);
+  raster.QueueFill(30, 60, 90);
+  raster.QueueTexture(red.get(), {0, 0, 1, 1}, {5, 9, 10, 20}, 0, false, false, kWhite);
+  raster.Flush();
+  EXPECT_TRUE(raster.empty());
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool under = x >= 5 && x < 15 && y >= 9 && y < 29;
+      ASSERT_EQ(At(target.get(), x, y) & 0xFFFFFF, under ? 0xFF0000u : At(expected.get(), x, y) & 0xFFFFFF)
+          << x << ", " << y;
+      if (!under) ASSERT_EQ(At(target.get(), x, y), At(expected.get(), x, y)) << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FillTest,
+                         ::testing::Values(FillCase{"WithAlphaOneThread", SDL_PIXELFORMAT_ARGB8888, 1},
+                                           FillCase{"WithAlphaFourThreads", SDL_PIXELFORMAT_ARGB8888, 4},
+                                           FillCase{"WithoutAlphaOneThread", SDL_PIXELFORMAT_RGB888, 1},
+                                           FillCase{"WithoutAlphaFourThreads", SDL_PIXELFORMAT_RGB888, 4}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A crowd of every kind of copy: opaque, clear and half-clear texels; untinted, faded and
 // tinted; at the texture's own size, scaled, turned, mirrored; wider than sixteen pixels and
