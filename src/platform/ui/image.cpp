@@ -169,7 +169,9 @@ void Image::DrawRadial(const RenderContext& ctx, const UiBox& box, SDL_Texture* 
         if (column > 0 && column < tw) cuts[n++] = column;
       }
       cuts[n++] = tw;
-      std::sort(cuts, cuts + n);
+      // At most five: sorted in place (std::sort's general code trips GCC's bounds warning here).
+      for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
       int from = -1;  // the start of the span being gathered
       for (int k = 0; k + 1 < n; ++k) {
         const int c0 = cuts[k], c1 = cuts[k + 1];

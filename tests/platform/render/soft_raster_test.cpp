@@ -404,7 +404,9 @@ TEST_P(FillTest, ClearsTheTargetAsSdlDoesBetweenTheDrawsBeforeAndAfter) {
       const bool under = x >= 5 && x < 15 && y >= 9 && y < 29;
       ASSERT_EQ(At(target.get(), x, y) & 0xFFFFFF, under ? 0xFF0000u : At(expected.get(), x, y) & 0xFFFFFF)
           << x << ", " << y;
-      if (!under) ASSERT_EQ(At(target.get(), x, y), At(expected.get(), x, y)) << x << ", " << y;
+      if (!under) {
+        ASSERT_EQ(At(target.get(), x, y), At(expected.get(), x, y)) << x << ", " << y;
+      }
     }
 }
 
