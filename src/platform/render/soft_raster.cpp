@@ -245,6 +245,14 @@ __attribute__((target("avx2"))) inline __m256i FetchLine(const int* line, int wi
   return _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)));
 }
 
+/// The texels (in [0, max]) under a run's first lane and the lane `last` steps on, lowest first:
+/// coordinates are linear along a row, so those two bound the whole run's.
+inline void RunTexels(uint32_t first, uint32_t step, uint32_t last, int max, int& lo, int& hi) {
+  const int a = std::clamp(static_cast<int32_t>(first) >> 16, 0, max);
+  const int b = std::clamp(static_cast<int32_t>(first + step * last) >> 16, 0, max);
+  lo = std::min(a, b), hi = std::max(a, b);
+}
+
 /// A run of a turned row meets at most this many texture rows when it is fetched row by row;
 /// past that it is gathered.
 constexpr int kFetchRows = 4;
@@ -305,17 +313,15 @@ template <Tinting kTint, bool kStraight>
   for (int done = 0; done < count; done += 8, out += 8, u_first += du * 8u, v_first += dv * 8u) {
     const bool whole = count - done >= 8;
     const __m256i ui = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), k.u_max);
-    const int u0 = std::clamp(static_cast<int32_t>(u_first) >> 16, 0, r.u_max);
-    const int u7 = std::clamp(static_cast<int32_t>(u_first + du * 7u) >> 16, 0, r.u_max);
-    const int u_lo = std::min(u0, u7), u_hi = std::max(u0, u7);
+    int u_lo, u_hi;
+    RunTexels(u_first, du, 7, r.u_max, u_lo, u_hi);
     __m256i t;
     if constexpr (kStraight) {
       t = FetchLine(line, width, ui, u_lo, u_hi);
     } else {
       const __m256i vi = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), k.v_max);
-      const int v0 = std::clamp(static_cast<int32_t>(v_first) >> 16, 0, r.v_max);
-      const int v7 = std::clamp(static_cast<int32_t>(v_first + dv * 7u) >> 16, 0, r.v_max);
-      const int v_lo = std::min(v0, v7), v_hi = std::max(v0, v7);
+      int v_lo, v_hi;
+      RunTexels(v_first, dv, 7, r.v_max, v_lo, v_hi);
       if (v_hi - v_lo < kFetchRows && u_hi - u_lo < 16) {
         t = FetchLine(texels + v_lo * r.tex_pitch, width, ui, u_lo, u_hi);
         for (int row = v_lo + 1; row <= v_hi; ++row)
@@ -451,17 +457,15 @@ template <Tinting kTint, bool kStraight>
   for (int done = 0; done < count; done += 16, out += 16, u_first += du * 16u, v_first += dv * 16u) {
     const bool whole = count - done >= 16;
     const __m512i ui = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), k.u_max);
-    const int u0 = std::clamp(static_cast<int32_t>(u_first) >> 16, 0, r.u_max);
-    const int u15 = std::clamp(static_cast<int32_t>(u_first + du * 15u) >> 16, 0, r.u_max);
-    const int u_lo = std::min(u0, u15), u_hi = std::max(u0, u15);
+    int u_lo, u_hi;
+    RunTexels(u_first, du, 15, r.u_max, u_lo, u_hi);
     __m512i t;
     if constexpr (kStraight) {
       t = FetchLine16(line, width, ui, u_lo, u_hi);
     } else {
       const __m512i vi = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), k.v_max);
-      const int v0 = std::clamp(static_cast<int32_t>(v_first) >> 16, 0, r.v_max);
-      const int v15 = std::clamp(static_cast<int32_t>(v_first + dv * 15u) >> 16, 0, r.v_max);
-      const int v_lo = std::min(v0, v15), v_hi = std::max(v0, v15);
+      int v_lo, v_hi;
+      RunTexels(v_first, dv, 15, r.v_max, v_lo, v_hi);
       if (v_hi - v_lo < kFetchRows && u_hi - u_lo < 32) {
         t = FetchLine16(texels + v_lo * r.tex_pitch, width, ui, u_lo, u_hi);
         for (int row = v_lo + 1; row <= v_hi; ++row)
