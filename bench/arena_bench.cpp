@@ -1,11 +1,13 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless in wall clock and in the
-// game thread's CPU time, and with software drawing at 1280x720), one path search on its grid, the stress
+// game thread's CPU time, and with software drawing at 1280x720; and headless, the same minute played five
+// and nine times with each frame at its cheapest play), one path search on its grid, the stress
 // arena (300 enemies, 1,000 bullets in flight, obstacles and damage numbers) drawn (and its drawing alone),
 // how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held at the centre, the
 // stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the
 // live heap) over a long bot run. Measure with a Release build; --long-run-minutes=N sets the length of the
 // memory run (default 2), --draw-threads-cap=N caps the rasterising threads (default 8; they are one per
-// CPU the process may use).
+// CPU the process may use), --list-hitches lists the frames of the replayed bot minute that cost over twice
+// its median.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -48,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 using emberfall::kArenaScene;  // the open arena's build index
 int g_long_run_minutes = 2;
+bool g_list_hitches = false;
 
 /// CPU time of the calling thread: a frame's cost without the time the machine gave to others.
 double ThreadCpuMs() {
@@ -171,6 +174,49 @@ void BotMinute(benchmark::State& state, bool draw) {
   if (!draw) PrintCosts(", headless, game thread CPU time", cpu);
 }
 void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
+
+/// The same minute played several times over: the play is deterministic, so frame i does the same
+/// work each time, and its cheapest play is what that work costs without the machine's interruptions.
+void BM_ArenaBotHeadlessReplayed(benchmark::State& state) {
+  const int plays = static_cast<int>(state.range(0));
+  Costs cpu;
+  for (auto _ : state) {
+    std::vector<double> best;
+    std::vector<size_t> objects, first_objects;
+    for (int play = 0; play < plays; ++play) {
+      ArenaWorld arena(1);
+      if (!arena.ok) {
+        state.SkipWithError("the arena scene did not load");
+        return;
+      }
+      objects.clear();
+      for (int i = 0; i < 3600; ++i) {
+        double frame_cpu = 0;
+        arena.Frame(true, false, &frame_cpu);
+        objects.push_back(arena.world->object_count());
+        if (play == 0)
+          best.push_back(frame_cpu);
+        else
+          best[i] = std::min(best[i], frame_cpu);
+      }
+      if (play == 0)
+        first_objects = objects;
+      else if (objects != first_objects) {
+        state.SkipWithError("a replay did not play the same minute");
+        return;
+      }
+    }
+    cpu = Summarise(best);
+    if (g_list_hitches)
+      for (size_t i = 60; i < best.size(); ++i)
+        if (best[i] > 2 * cpu.median)
+          std::printf("frame %zu: %.3f ms, objects %zu -> %zu\n", i, best[i], first_objects[i - 1],
+                      first_objects[i]);
+  }
+  SetCounters(state, "cpu_", cpu);
+  PrintCosts(", headless, game thread CPU time, each frame its cheapest of the plays", cpu);
+}
+BENCHMARK(BM_ArenaBotHeadlessReplayed)->Arg(5)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -598,6 +644,8 @@ int main(int argc, char** argv) {
       emberfall::g_long_run_minutes = std::atoi(argv[i] + 19);
     else if (std::strncmp(argv[i], "--draw-threads-cap=", 19) == 0)
       emberfall::SoftRaster::set_max_threads(static_cast<unsigned>(std::atoi(argv[i] + 19)));
+    else if (std::strcmp(argv[i], "--list-hitches") == 0)
+      emberfall::g_list_hitches = true;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
