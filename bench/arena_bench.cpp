@@ -1,6 +1,6 @@
 // The open arena: the bot playing it for 60 s (median and worst frame, headless in wall clock and in the
-// game thread's CPU time, and with software drawing at 1280x720; and headless, the same minute played five
-// and nine times with each frame at its cheapest play), one path search on its grid, the stress
+// game thread's CPU time, and with software drawing at 1280x720; and the same minute played several times
+// with each frame at its cheapest play, headless and drawn), one path search on its grid, the stress
 // arena (300 enemies, 1,000 bullets in flight, obstacles and damage numbers) drawn (and its drawing alone),
 // how the frame cost scales with 50, 100, 200 and 400 enemies engaging a player held at the centre, the
 // stress arena's headless frame at enemy caps of 100, 300, 1,000 and 3,000, and the resident size (and the
@@ -177,9 +177,10 @@ void BM_ArenaBotHeadless(benchmark::State& state) { BotMinute(state, false); }
 
 /// The same minute played several times over: the play is deterministic, so frame i does the same
 /// work each time, and its cheapest play is what that work costs without the machine's interruptions.
-void BM_ArenaBotHeadlessReplayed(benchmark::State& state) {
+/// Headless in the game thread's CPU time; drawn in wall clock (the workers rasterise).
+void BotMinuteReplayed(benchmark::State& state, bool draw) {
   const int plays = static_cast<int>(state.range(0));
-  Costs cpu;
+  Costs c;
   for (auto _ : state) {
     std::vector<double> best;
     std::vector<size_t> objects, first_objects;
@@ -192,12 +193,13 @@ void BM_ArenaBotHeadlessReplayed(benchmark::State& state) {
       objects.clear();
       for (int i = 0; i < 3600; ++i) {
         double frame_cpu = 0;
-        arena.Frame(true, false, &frame_cpu);
+        const double wall = arena.Frame(true, draw, draw ? nullptr : &frame_cpu);
+        const double cost = draw ? wall : frame_cpu;
         objects.push_back(arena.world->object_count());
         if (play == 0)
-          best.push_back(frame_cpu);
+          best.push_back(cost);
         else
-          best[i] = std::min(best[i], frame_cpu);
+          best[i] = std::min(best[i], cost);
       }
       if (play == 0)
         first_objects = objects;
@@ -206,17 +208,22 @@ void BM_ArenaBotHeadlessReplayed(benchmark::State& state) {
         return;
       }
     }
-    cpu = Summarise(best);
+    c = Summarise(best);
     if (g_list_hitches)
       for (size_t i = 60; i < best.size(); ++i)
-        if (best[i] > 2 * cpu.median)
+        if (best[i] > 2 * c.median)
           std::printf("frame %zu: %.3f ms, objects %zu -> %zu\n", i, best[i], first_objects[i - 1],
                       first_objects[i]);
   }
-  SetCounters(state, "cpu_", cpu);
-  PrintCosts(", headless, game thread CPU time, each frame its cheapest of the plays", cpu);
+  SetCounters(state, draw ? "" : "cpu_", c);
+  PrintCosts(draw ? ", software drawing 1280x720, each frame its cheapest of the plays"
+                  : ", headless, game thread CPU time, each frame its cheapest of the plays",
+             c);
 }
+void BM_ArenaBotHeadlessReplayed(benchmark::State& state) { BotMinuteReplayed(state, false); }
+void BM_ArenaBotDrawnReplayed(benchmark::State& state) { BotMinuteReplayed(state, true); }
 BENCHMARK(BM_ArenaBotHeadlessReplayed)->Arg(5)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArenaBotDrawnReplayed)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ArenaBotDrawn(benchmark::State& state) { BotMinute(state, true); }
 BENCHMARK(BM_ArenaBotHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArenaBotDrawn)->Iterations(1)->Unit(benchmark::kMillisecond);
