@@ -164,6 +164,8 @@ class GameObject : public Entity {
   int object_slot_ = -1;        // position in the world's object list
   int name_slot_ = -1;          // position in the world's list of objects of its name
   uint64_t serial_ = 0;         // creation order in the world (entity slots are reused, so not those)
+  /// The world's list of objects of its name, while it holds this object.
+  std::vector<GameObject*>* name_list_ = nullptr;
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
+#include <cstdint>
 
 #include "platform/core/log.h"
 #include "platform/data/data_loader.h"
@@ -300,23 +302,25 @@ void World::Rename(GameObject& o, const std::string& old_name) {
 }
 
 // Objects by name, in per-name lists with each object's slot: many objects share a name (every
-// copy of a template), so removal must not search the list.
+// copy of a template), so removal must not search the list. Each object keeps a pointer to its
+// list (the map's nodes stay put): removal looks the name up only when the list empties.
 void World::IndexName(GameObject& o) {
   auto& list = names_[o.name_];
   o.name_slot_ = static_cast<int>(list.size());
+  o.name_list_ = &list;
   list.push_back(&o);
 }
 
 void World::UnindexName(GameObject& o, const std::string& key) {
   if (o.name_slot_ < 0) return;
-  auto it = names_.find(key);
-  auto& list = it->second;
+  auto& list = *o.name_list_;
   GameObject* last = list.back();
   list[o.name_slot_] = last;
   last->name_slot_ = o.name_slot_;
   list.pop_back();
   o.name_slot_ = -1;
-  if (list.empty()) names_.erase(it);  // names made at run time would pile up otherwise
+  o.name_list_ = nullptr;
+  if (list.empty()) names_.erase(key);  // names made at run time would pile up otherwise
 }
 
 // Live components per type, in attach order (FindFirst gives the earliest). Removal leaves a
@@ -390,6 +394,61 @@ struct CopyScratch {
 };
 thread_local CopyScratch t_copy_scratch;
 
+/// How to copy the fields of one component class: the fields its Fields declares, each with its
+/// place as an offset from the start of the object instead of a pointer. Every object of a class
+/// declares the same fields at the same offsets, so the list is made once, from the first object
+/// of the class that is copied, and each copy then runs no Fields at all.
+struct CopyPlan {
+  const std::type_info* cls = nullptr;  // the class it was made for; nullptr until made
+  bool inside = false;                  // every field lies within the object (else no plan)
+  std::vector<Field> fields;            // ptr holds the offset from the object's start
+};
+thread_local std::vector<CopyPlan> t_copy_plans;  // by type index
+
+/// The plan for `original`'s class, made now if it is the first of its class; nullptr when its
+/// fields cannot be copied by offset (one lies outside the object) or the index is taken by
+/// another class.
+const CopyPlan* PlanFor(const Component& original, const void* begin, size_t size, CopyScratch& s) {
+  const size_t index = static_cast<size_t>(original.type().index);
+  if (t_copy_plans.size() <= index) t_copy_plans.resize(index + 1);
+  CopyPlan& plan = t_copy_plans[index];
+  const std::type_info& cls = typeid(original);
+  if (plan.cls && *plan.cls != cls) return nullptr;
+  if (!plan.cls) {
+    plan.cls = &cls;
+    plan.inside = true;
+    const auto* start = static_cast<const char*>(begin);
+    for (const Field& f : s.from.fields()) {
+      const auto* at = static_cast<const char*>(f.ptr);
+      if (at < start || at >= start + size) {
+        plan.inside = false;
+        plan.fields.clear();
+        break;
+      }
+      Field offset = f;
+      offset.ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(at - start));
+      plan.fields.push_back(offset);
+    }
+  }
+  return plan.inside ? &plan : nullptr;
+}
+
+#ifndef NDEBUG
+/// Whether `fields`, the list an object at `begin` declares now, is the plan's.
+bool MatchesPlan(const CopyPlan& plan, const FieldList& fields, const void* begin) {
+  const auto& list = fields.fields();
+  if (list.size() != plan.fields.size()) return false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto offset =
+        static_cast<uintptr_t>(static_cast<const char*>(list[i].ptr) - static_cast<const char*>(begin));
+    if (list[i].ops != plan.fields[i].ops || std::string_view(list[i].name) != plan.fields[i].name ||
+        reinterpret_cast<uintptr_t>(plan.fields[i].ptr) != offset)
+      return false;
+  }
+  return true;
+}
+#endif
+
 /// Copies the field values of every component of `from`'s tree into the same component of `to`'s,
 /// a tree of the same shape (its copy).
 void CopyTreeFields(const GameObject& from, const GameObject& to, CopyScratch& s) {
@@ -398,14 +457,43 @@ void CopyTreeFields(const GameObject& from, const GameObject& to, CopyScratch& s
   for (size_t i = 0; i < originals.size(); ++i) {
     const Component& original = *originals[i];
     Component& copy = *copies[i];
-    s.from.Clear();
-    originals[i]->Fields(s.from);
-    // A copy of the same class has its fields where the original has them: its own list is
-    // built only when a field lies outside the object (or the classes differ).
+    // A copy of the same class has its fields where the original has them: the class's plan
+    // copies them by offset. Other lists are built only when a field lies outside the object
+    // (or the classes differ).
     const size_t size = original.type().size;
-    if (size && typeid(original) == typeid(copy) &&
-        CopyFieldsAt(s.from, dynamic_cast<const void*>(&original), dynamic_cast<void*>(&copy), size, s.ctx))
-      continue;
+    if (size && typeid(original) == typeid(copy)) {
+      const void* begin = dynamic_cast<const void*>(&original);
+      const size_t index = static_cast<size_t>(original.type().index);
+      const bool made = index < t_copy_plans.size() && t_copy_plans[index].cls;
+      if (!made) {
+        s.from.Clear();
+        originals[i]->Fields(s.from);
+      }
+      if (const CopyPlan* plan = PlanFor(original, begin, size, s)) {
+#ifndef NDEBUG
+        s.from.Clear();
+        originals[i]->Fields(s.from);
+        assert(MatchesPlan(*plan, s.from, begin) && "a class declared different fields on another object");
+#endif
+        const auto* from_base = static_cast<const char*>(begin);
+        auto* to_base = static_cast<char*>(dynamic_cast<void*>(&copy));
+        for (const Field& f : plan->fields) {
+          const auto offset = reinterpret_cast<uintptr_t>(f.ptr);
+          Field at_original = f, at_copy = f;
+          at_original.ptr = const_cast<char*>(from_base) + offset;
+          at_copy.ptr = to_base + offset;
+          f.ops->copy(at_copy, at_original, s.ctx);
+        }
+        continue;
+      }
+      if (made) {
+        s.from.Clear();
+        originals[i]->Fields(s.from);
+      }
+    } else {
+      s.from.Clear();
+      originals[i]->Fields(s.from);
+    }
     s.to.Clear();
     copy.Fields(s.to);
     CopyFields(s.to, s.from, s.ctx);
@@ -765,7 +853,6 @@ void World::Frame(float real_delta) {
   ++clock_.frame_count;
 
   RunStarts();
-
   accumulator_ += scaled;
   while (clock_.fixed_delta > 0 && accumulator_ + 1e-7 >= clock_.fixed_delta) {
     accumulator_ -= clock_.fixed_delta;
@@ -774,7 +861,6 @@ void World::Frame(float real_delta) {
     for (auto& s : systems_) s->FixedStep(*this, clock_.fixed_delta);
   }
   clock_.delta = scaled;
-
   RunTicks(TickKind::Frame);
   RunSequences();
   RunTimers();

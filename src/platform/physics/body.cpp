@@ -105,7 +105,7 @@ void Body::AdoptColliders(GameObject& object) {
 
 void Body::ReleaseColliders(GameObject& object) {
   for (auto& c : object.components())
-    if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->body_ == this) {
+    if (auto* collider = GameObject::CastTo<Collider>(c.get()); collider && collider->body_ == this) {
       collider->DestroyFixture();
       collider->LoseBody();
     }

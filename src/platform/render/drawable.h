@@ -105,6 +105,8 @@ class Drawable : public Component {
   Renderer* renderer_ = nullptr;
   uint64_t sequence_ = 0;  // entry order, the last sort key
   int slot_ = -1;          // place in the renderer's list
+  /// Place in the renderer's list of those not prepared yet; -1 when not in it.
+  int unprepared_slot_ = -1;
 };
 
 }  // namespace emberfall

@@ -127,13 +127,14 @@ void Renderer::Add(Drawable& d) {
   d.sequence_ = next_sequence_++;
   d.slot_ = static_cast<int>(drawables_.size());
   drawables_.push_back(&d);
+  d.unprepared_slot_ = static_cast<int>(unprepared_.size());
   unprepared_.push_back(&d);
   if (d.simulates_) simulated_.push_back(&d);
 }
 
 void Renderer::PrepareAgain(Drawable& d) {
-  if (d.renderer_ != this || std::find(unprepared_.begin(), unprepared_.end(), &d) != unprepared_.end())
-    return;
+  if (d.renderer_ != this || d.unprepared_slot_ >= 0) return;
+  d.unprepared_slot_ = static_cast<int>(unprepared_.size());
   unprepared_.push_back(&d);
 }
 
@@ -142,7 +143,10 @@ void Renderer::Remove(Drawable& d) {
   if (d.slot_ >= 0 && d.slot_ < static_cast<int>(drawables_.size()) && drawables_[d.slot_] == &d)
     drawables_[d.slot_] = nullptr, holes_ = true;
   if (d.simulates_) Forget(simulated_, &d, holes_);
-  if (!unprepared_.empty()) std::erase(unprepared_, &d);
+  // Headless, nothing is prepared and every drawable stays in the list: its place is kept, so
+  // that leaving it does not search the list, and the holes go once they are half of it.
+  if (d.unprepared_slot_ >= 0) unprepared_[d.unprepared_slot_] = nullptr, ++unprepared_holes_, holes_ = true;
+  d.unprepared_slot_ = -1;
   d.renderer_ = nullptr;
   d.slot_ = -1;
 }
@@ -187,6 +191,11 @@ void Renderer::Compact() {
   if (!holes_) return;
   Squeeze(drawables_);
   for (size_t i = 0; i < drawables_.size(); ++i) drawables_[i]->slot_ = static_cast<int>(i);
+  if (unprepared_holes_ * 2 > unprepared_.size()) {
+    Squeeze(unprepared_);
+    for (size_t i = 0; i < unprepared_.size(); ++i) unprepared_[i]->unprepared_slot_ = static_cast<int>(i);
+    unprepared_holes_ = 0;
+  }
   Squeeze(simulated_);
   Squeeze(animators_);
   Squeeze(followers_);
@@ -428,8 +437,12 @@ void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now
   shown.sprite_siblings = &sprite_siblings_;
   RenderContext hidden = shown;
   hidden.prepare_soon = !all_now;
-  for (Drawable* d : unprepared_) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
+  for (Drawable* d : unprepared_)
+    if (d) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
+  for (Drawable* d : unprepared_)
+    if (d) d->unprepared_slot_ = -1;
   unprepared_.clear();
+  unprepared_holes_ = 0;
   // Templates never join the scene: their copies would be drawn first when they spawn. Each
   // time templates were loaded, all of them are walked again (what is made already is kept).
   if (data && (new_siblings || data->templates_loaded() != templates_prepared_ ||

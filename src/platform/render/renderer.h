@@ -148,7 +148,8 @@ class Renderer : public System {
   WindowDrawing window_drawing_ = WindowDrawing::kGpu;
   bool window_soft_ = false;             // the window is drawn by soft_ into its framebuffer
   SDL_Point output_size_{0, 0};          // the window's drawable at the last frame
-  std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera
+  std::vector<Drawable*> unprepared_;    // joined since the last frame drawn with a camera, with holes
+  size_t unprepared_holes_ = 0;          // ... its holes, squeezed out once they are half of it
   size_t templates_prepared_ = 0;        // the loader's template count when they were last prepared
   uint64_t templates_prepared_for_ = 0;  // ... and the texture cache they were prepared in
   std::unordered_map<std::string, std::vector<std::string>> sprite_siblings_;

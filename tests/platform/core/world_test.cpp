@@ -471,6 +471,48 @@ TEST_F(FieldCopyTest, FieldsHeldOutsideTheComponentAreCopiedIntoTheCopysOwnPart)
   EXPECT_EQ(original->part->marks[1].get(), crate->FindChild("Lid"));
 }
 
+// A class's fields are found once and copied by their places in the object from then on: copies
+// of the same class from different originals (templates, a scene object, a copy), made in turn,
+// each take their own original's values and references, and a class with fields outside the
+// object keeps copying those into each copy's own part.
+TEST_F(FieldCopyTest, CopiesOfOneClassFromDifferentOriginalsTakeTheirOwnOriginalsValues) {
+  GameObject* crate = LoadTemplate("Crate", R"({
+    "name": "Crate", "components": [{"type": "Probe", "value": 5, "text": "crate", "target": {"ref": "Lid"}},
+                                    {"type": "Boxed", "own": 1, "depth": 4, "marks": [{"ref": "Lid"}]}],
+    "children": [{"name": "Lid", "components": [{"type": "Probe", "value": 6}]}]})");
+  ASSERT_NE(crate, nullptr);
+  GameObject* scene = world_.Spawn(*crate);
+  scene->Get<Probe>()->value = 7;
+  scene->Get<Probe>()->text = "scene";
+  scene->Get<Boxed>()->part->depth = 8;
+
+  struct Case {
+    GameObject* original;
+    int value, lid_value, depth;
+    const char* text;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : {Case{rig_, 3, 0, 0, ""}, Case{crate, 5, 6, 4, "crate"},
+                          Case{scene, 7, 6, 8, "scene"}, Case{rig_, 3, 0, 0, ""}}) {
+      SCOPED_TRACE(c.original->name() + " in round " + std::to_string(round));
+      GameObject* copy = world_.Spawn(*c.original);
+      const Probe* probe = copy->Get<Probe>();
+      EXPECT_EQ(probe->value, c.value);
+      EXPECT_EQ(probe->text, c.text);
+      GameObject* inner = copy->FindChild(c.original == rig_ ? "Gun" : "Lid");
+      ASSERT_NE(inner, nullptr);
+      EXPECT_EQ(probe->target.get(), inner) << "the reference points into this copy";
+      if (c.original == rig_) continue;
+      EXPECT_EQ(inner->Get<Probe>()->value, c.lid_value);
+      const Boxed* boxed = copy->Get<Boxed>();
+      EXPECT_EQ(boxed->part->depth, c.depth);
+      EXPECT_NE(boxed->part.get(), c.original->Get<Boxed>()->part.get());
+      ASSERT_EQ(boxed->part->marks.size(), 1u);
+      EXPECT_EQ(boxed->part->marks[0].get(), inner);
+    }
+  }
+}
+
 TEST_F(FieldCopyTest, ReferencesInListsOfEntriesPointIntoTheCopyOrStay) {
   GameObject* arena = world_.CreateObject("Arena");
   GameObject* web = LoadTemplate("Web", R"({

@@ -251,6 +251,57 @@ TEST_F(RenderTest, ShownSpritesAreMadeInTheFrameTheyJoinHiddenOnesWithinHalfASec
   (void)shown;
 }
 
+/// A drawable that notes each time it is prepared.
+class PrepareProbe : public Drawable {
+ public:
+  static std::vector<std::string>& Prepared() {
+    static std::vector<std::string> names;
+    return names;
+  }
+  void Prepare(const RenderContext&) override { Prepared().push_back(game_object().name()); }
+  void Draw(const RenderContext&) override {}
+};
+
+// Headless frames prepare nothing, so drawables pile up waiting for it; those that go leave
+// holes that are squeezed out later. The first drawn frame prepares each drawable still there
+// once, in the order they joined, and none that has gone.
+TEST_F(RenderTest, DrawablesThatComeAndGoBeforeTheFirstDrawnFrameArePreparedOnceIfStillThere) {
+  static const bool registered = [] {
+    TypeRegistry::Get().Register<PrepareProbe>("PrepareProbe");
+    return true;
+  }();
+  (void)registered;
+  MakeCamera();
+  PrepareProbe::Prepared().clear();
+  std::vector<GameObject*> made;
+  auto make = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      made.push_back(world().CreateObject("P" + std::to_string(made.size())));
+      made.back()->Add<PrepareProbe>();
+    }
+  };
+  auto destroy = [&](std::initializer_list<int> which) {
+    for (int i : which) world().Destroy(made[i]);
+    world().Frame(1 / 60.f);  // headless: the renderer compacts, nothing is prepared
+  };
+  make(8);
+  destroy({0, 2, 3});
+  destroy({5, 6});  // over half of the list is holes now
+  make(3);
+  renderer().PrepareAgain(*made[1]->Get<PrepareProbe>());  // waiting already: still once
+  destroy({9});
+  renderer().PrepareAgain(*made[4]->Get<PrepareProbe>());
+  Render(200, 100);
+  EXPECT_EQ(PrepareProbe::Prepared(), (std::vector<std::string>{"P1", "P4", "P7", "P8", "P10"}));
+  PrepareProbe::Prepared().clear();
+  renderer().PrepareAgain(*made[4]->Get<PrepareProbe>());
+  renderer().PrepareAgain(*made[4]->Get<PrepareProbe>());
+  destroy({1});
+  Render(200, 100);
+  EXPECT_EQ(PrepareProbe::Prepared(), (std::vector<std::string>{"P4"}))
+      << "asked again after it was prepared";
+}
+
 TEST_F(RenderTest, WhatTemplatesDrawIsMadeBeforeTheirFirstCopySpawns) {
   // A shot: a sprite half a unit wide with a spark emitter below it, and a template loaded
   // after the first frame (a bench or a tool asking for one by name).
