@@ -49,11 +49,12 @@ void MenuNavigation::Move(int step) {
 
 void MenuNavigation::ShowFocus() {
   for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
-    if (GameObject* b = buttons[i].get())
+    if (GameObject* b = buttons[i].get()) {
       if (GameObject* marker = b->FindChild("Focus"))
         marker->SetActive(i == focus);
       else if (auto* button = b->Get<Button>())
         button->set_focused(i == focus);  // a button without a frame of its own is highlighted
+    }
 }
 
 void MenuNavigation::OnFrame() {

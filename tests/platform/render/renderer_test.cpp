@@ -276,7 +276,7 @@ TEST_F(RenderTest, DrawablesThatComeAndGoBeforeTheFirstDrawnFrameArePreparedOnce
   std::vector<GameObject*> made;
   auto make = [&](int n) {
     for (int i = 0; i < n; ++i) {
-      made.push_back(world().CreateObject("P" + std::to_string(made.size())));
+      made.push_back(world().CreateObject(std::string("P").append(std::to_string(made.size()))));
       made.back()->Add<PrepareProbe>();
     }
   };
