@@ -133,6 +133,9 @@ class SoftRaster {
   };
   /// Hands the batch being filled to the workers, and makes the next one ready to fill.
   void Kick();
+  /// After a draw is queued into `batch`: hands it out when full, or early when the workers
+  /// have drawn all they were given.
+  void Queued(const Batch& batch);
   /// Waits for every batch handed out, drawing with the workers meanwhile.
   void Wait();
   /// Waits until the batches before `count` are drawn, and makes their places free.
