@@ -68,6 +68,8 @@ class SoftRaster {
   static int row_pixels();
   /// Threads drawing: the caller and its workers.
   unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  /// Batches handed to the workers since the start (none without workers): for tests.
+  uint64_t batches_handed_out() const { return handed_; }
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
   /// workers, waiting for them with.
   double raster_seconds() const { return raster_seconds_; }
