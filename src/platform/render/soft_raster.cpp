@@ -850,11 +850,15 @@ void SoftRaster::Queued(const Batch& batch) {
   }
   // The workers may draw faster than this thread queues (a stretch of cheap draws, or draws
   // that cost this thread much to set up): once all they were given is drawn, what is queued
-  // goes to them at once rather than when the batch is full. Only a hint: strips_left of the
-  // batch handed out last is 0 once every strip has drawn it, and all before it.
-  if (ops % kEarlyOps == 0 && !workers_.empty() && handed_ > retired_ &&
-      batches_[(handed_ - 1) % kRing].strips_left.load(std::memory_order_relaxed) == 0)
-    Kick();
+  // goes to them at once rather than when the batch is full.
+  if (ops % kEarlyOps == 0 && handed_out_drawn()) Kick();
+}
+
+bool SoftRaster::handed_out_drawn() const {
+  // strips_left of the batch handed out last is 0 once every strip has drawn it, and all the
+  // batches before it. Only a hint: Kick and Retire do not rely on it.
+  return !workers_.empty() && handed_ > retired_ &&
+         batches_[(handed_ - 1) % kRing].strips_left.load(std::memory_order_relaxed) == 0;
 }
 
 bool SoftRaster::empty() const {

@@ -70,6 +70,9 @@ class SoftRaster {
   unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
   /// Batches handed to the workers since the start (none without workers): for tests.
   uint64_t batches_handed_out() const { return handed_; }
+  /// Whether the workers have drawn every batch handed to them and not retired yet (false
+  /// without any): a hint, true only once it is so.
+  bool handed_out_drawn() const;
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
   /// workers, waiting for them with.
   double raster_seconds() const { return raster_seconds_; }

@@ -361,8 +361,11 @@ TEST(SoftRasterTest, BatchesHandedOutEarlyToIdleWorkersKeepEveryPixelsOrder) {
       if (i % 37 == 0)
         raster.QueueTriangle({{x, -10}, {0, 1, 0, 0.5f}}, {{x + 60, y}, {1, 0, 1, 0.8f}},
                              {{x - 25, 240}, {0, 0, 1, 0.4f}});
-      // Now and then long enough for the workers to draw everything handed to them.
-      if (threads > 1 && i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      // Now and then until the workers have drawn everything handed to them.
+      if (i % 100 == 99)
+        for (int wait = 0; wait < 5000 && raster.batches_handed_out() > 0 && !raster.handed_out_drawn();
+             ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     *handed = raster.batches_handed_out();
     raster.Flush();
@@ -373,8 +376,9 @@ TEST(SoftRasterTest, BatchesHandedOutEarlyToIdleWorkersKeepEveryPixelsOrder) {
   const std::vector<uint32_t> one = paint(1, &handed);
   for (unsigned threads : {2u, 4u}) {
     const std::vector<uint32_t> several = paint(threads, &handed);
-    // Full batches alone would be two by now: the first sooner, then one of 1,024 draws.
-    EXPECT_GT(handed, 4u) << threads << " threads";
+    // Full batches alone would be two by now (the first sooner, then one of 1,024 draws); the
+    // workers were found idle after draws 200, 300 ... 1,100, each time with draws queued.
+    EXPECT_GE(handed, 10u) << threads << " threads";
     EXPECT_TRUE(several == one) << threads << " threads";
   }
 }
