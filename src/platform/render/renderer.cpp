@@ -566,7 +566,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   // which go in order on this one as soon as what each needs is placed; meanwhile the other
   // threads go on to rasterise.
   const std::function<void(size_t, size_t)> place = [&](size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+    // Another thread read these last: asked for ahead, as the draws below do.
+    for (size_t k = begin; k < end; ++k) {
+      Prefetch(k + kAhead < end ? order_[k + kAhead].drawable : nullptr,
+               k + kNear < end ? order_[k + kNear].drawable : nullptr);
+      order_[k].drawable->Place(ctx);
+    }
   };
   const bool placing = soft && soft->threads() > 1 && !order_.empty();
   if (placing) soft->StartParallel(order_.size(), place);
