@@ -462,47 +462,74 @@ void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now
 
 void Renderer::SortOrder() {
   // The drawables are listed in the order they joined, so their keys come in sequence order
-  // already and only a few layer-and-order values occur: grouping by those, in the order met,
-  // sorts them, in time proportional to their number.
-  constexpr size_t kMaxKeys = 64;
+  // already: grouping them by layer-and-order value, in the order met, sorts them, in time
+  // proportional to their number. The values are few but not always a handful (each damage
+  // number takes an order of its own): a small hash table gives each its group.
+  const size_t n = order_.size();
+  for (size_t i = 1; i < n; ++i)
+    if (order_[i - 1].sequence >= order_[i].sequence) {
+      std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
+        return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
+                                                      : a.sequence < b.sequence;
+      });
+      return;
+    }
+  if (++key_generation_ == 0) {  // the stamps wrapped: none may look current
+    for (KeySlot& e : key_table_) e.generation = 0;
+    key_generation_ = 1;
+  }
   layer_keys_.clear();
-  key_slots_.resize(order_.size());
-  bool grouped = true;
+  key_counts_.clear();
+  key_slots_.resize(n);
   uint32_t slot = 0;
-  for (size_t i = 0; i < order_.size() && grouped; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const uint64_t key = order_[i].layer_and_order;
-    grouped = i == 0 || order_[i - 1].sequence < order_[i].sequence;
     if (layer_keys_.empty() || layer_keys_[slot] != key) {
-      slot =
-          static_cast<uint32_t>(std::find(layer_keys_.begin(), layer_keys_.end(), key) - layer_keys_.begin());
-      if (slot == layer_keys_.size()) {
-        if (layer_keys_.size() == kMaxKeys) grouped = false;
-        layer_keys_.push_back(key);
+      if (2 * (layer_keys_.size() + 1) > key_table_.size()) GrowKeyTable();
+      const size_t mask = key_table_.size() - 1;
+      size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+      for (;; h = (h + 1) & mask) {
+        KeySlot& e = key_table_[h];
+        if (e.generation != key_generation_) {
+          e = {key, static_cast<uint32_t>(layer_keys_.size()), key_generation_};
+          layer_keys_.push_back(key);
+          key_counts_.push_back(0);
+          break;
+        }
+        if (e.key == key) break;
       }
+      slot = key_table_[h].slot;
     }
     key_slots_[i] = slot;
-  }
-  if (!grouped) {
-    std::sort(order_.begin(), order_.end(), [](const DrawKey& a, const DrawKey& b) {
-      return a.layer_and_order != b.layer_and_order ? a.layer_and_order < b.layer_and_order
-                                                    : a.sequence < b.sequence;
-    });
-    return;
+    ++key_counts_[slot];
   }
   // Where each key's group starts: after the groups of all smaller keys.
   const size_t keys = layer_keys_.size();
-  key_counts_.assign(keys, 0);
-  for (uint32_t k : key_slots_) ++key_counts_[k];
-  uint32_t begin[kMaxKeys];
-  for (size_t k = 0; k < keys; ++k) {
-    uint32_t before = 0;
-    for (size_t j = 0; j < keys; ++j)
-      if (layer_keys_[j] < layer_keys_[k]) before += key_counts_[j];
-    begin[k] = before;
+  key_rank_.resize(keys);
+  for (uint32_t k = 0; k < keys; ++k) key_rank_[k] = k;
+  std::sort(key_rank_.begin(), key_rank_.end(),
+            [this](uint32_t a, uint32_t b) { return layer_keys_[a] < layer_keys_[b]; });
+  uint32_t before = 0;
+  for (uint32_t k : key_rank_) {
+    const uint32_t count = key_counts_[k];
+    key_counts_[k] = before;  // from here on: the next place in the key's group
+    before += count;
   }
-  sorted_.resize(order_.size());
-  for (size_t i = 0; i < order_.size(); ++i) sorted_[begin[key_slots_[i]]++] = order_[i];
+  sorted_.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted_[key_counts_[key_slots_[i]]++] = order_[i];
   order_.swap(sorted_);
+}
+
+void Renderer::GrowKeyTable() {
+  // Every key met so far this frame goes into a table twice the size.
+  key_table_.assign(std::max<size_t>(64, 2 * key_table_.size()), KeySlot{});
+  key_generation_ = 1;
+  const size_t mask = key_table_.size() - 1;
+  for (uint32_t k = 0; k < layer_keys_.size(); ++k) {
+    size_t h = static_cast<size_t>((layer_keys_[k] * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (key_table_[h].generation == key_generation_) h = (h + 1) & mask;
+    key_table_[h] = {layer_keys_[k], k, key_generation_};
+  }
 }
 
 void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textures, Vec2 size,
@@ -552,7 +579,12 @@ void Renderer::RenderFrame(World& world, SDL_Renderer* sdl, TextureCache& textur
   // which go in order on this one as soon as what each needs is placed; meanwhile the other
   // threads go on to rasterise.
   const std::function<void(size_t, size_t)> place = [&](size_t begin, size_t end) {
-    for (size_t k = begin; k < end; ++k) order_[k].drawable->Place(ctx);
+    // Another thread read these last: asked for ahead, as the draws below do.
+    for (size_t k = begin; k < end; ++k) {
+      Prefetch(k + kAhead < end ? order_[k + kAhead].drawable : nullptr,
+               k + kNear < end ? order_[k + kNear].drawable : nullptr);
+      order_[k].drawable->Place(ctx);
+    }
   };
   const bool placing = soft && soft->threads() > 1 && !order_.empty();
   if (placing) soft->StartParallel(order_.size(), place);

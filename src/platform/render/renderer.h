@@ -181,9 +181,21 @@ class Renderer : public System {
   std::vector<DrawKey> order_;  // this frame's drawing order, reused
   /// Sorts order_ by layer and order, then sequence.
   void SortOrder();
-  std::vector<DrawKey> sorted_;                   // SortOrder's room, reused
-  std::vector<uint64_t> layer_keys_;              // ... the layer-and-order keys of this frame
-  std::vector<uint32_t> key_slots_, key_counts_;  // ... each drawable's key, drawables per key
+  std::vector<DrawKey> sorted_;       // SortOrder's room, reused
+  std::vector<uint64_t> layer_keys_;  // ... the layer-and-order keys of this frame, as met
+  std::vector<uint32_t> key_slots_;   // ... each drawable's key
+  std::vector<uint32_t> key_counts_;  // ... drawables per key, then where its group goes next
+  std::vector<uint32_t> key_rank_;    // ... the keys in increasing order
+  /// A place in SortOrder's hash table of keys: current while `generation` is this frame's.
+  struct KeySlot {
+    uint64_t key = 0;
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+  };
+  std::vector<KeySlot> key_table_;  // a power of two long, at most half full
+  uint32_t key_generation_ = 0;
+  /// Doubles key_table_ and puts this frame's keys back in.
+  void GrowKeyTable();
   int drawn_ = 0;
   uint64_t frames_drawn_ = 0;  // RenderContext::frame
   FrameCost last_soft_cost_;

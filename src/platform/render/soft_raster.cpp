@@ -21,6 +21,8 @@ constexpr size_t kBatchOps = 1024;  // draws handed to the workers at a time
 // The first batch after the workers ran out of work is handed out sooner, so that they start
 // while the caller queues the rest.
 constexpr size_t kFirstBatchOps = 128;
+// Draws queued between looks at whether the workers have drawn all they were given.
+constexpr size_t kEarlyOps = 64;
 // How long a thread out of work spins before it sleeps: a batch often follows within it.
 constexpr int kSpins = 4000;
 // Items of parallel work taken at a time.
@@ -753,7 +755,7 @@ void SoftRaster::QueueTexture(const SDL_Surface* texture, const SDL_Rect& src, c
   Batch& batch = batches_[filling_];
   batch.ops.push_back({true, static_cast<uint32_t>(batch.quads.size())});
   batch.quads.push_back(q);
-  if (batch.ops.size() >= batch_limit_) Kick();
+  Queued(batch);
 }
 
 void SoftRaster::UseTintedCopies(bool on) { g_tinted_copies = on; }
@@ -837,7 +839,26 @@ void SoftRaster::QueueTriangle(const Corner& a, const Corner& b, const Corner& c
   Batch& batch = batches_[filling_];
   batch.ops.push_back({false, static_cast<uint32_t>(batch.triangles.size())});
   batch.triangles.push_back({{a, b, c}});
-  if (batch.ops.size() >= batch_limit_) Kick();
+  Queued(batch);
+}
+
+void SoftRaster::Queued(const Batch& batch) {
+  const size_t ops = batch.ops.size();
+  if (ops >= batch_limit_) {
+    Kick();
+    return;
+  }
+  // The workers may draw faster than this thread queues (a stretch of cheap draws, or draws
+  // that cost this thread much to set up): once all they were given is drawn, what is queued
+  // goes to them at once rather than when the batch is full.
+  if (ops % kEarlyOps == 0 && handed_out_drawn()) Kick();
+}
+
+bool SoftRaster::handed_out_drawn() const {
+  // strips_left of the batch handed out last is 0 once every strip has drawn it, and all the
+  // batches before it. Only a hint: Kick and Retire do not rely on it.
+  return !workers_.empty() && handed_ > retired_ &&
+         batches_[(handed_ - 1) % kRing].strips_left.load(std::memory_order_relaxed) == 0;
 }
 
 bool SoftRaster::empty() const {

@@ -68,6 +68,11 @@ class SoftRaster {
   static int row_pixels();
   /// Threads drawing: the caller and its workers.
   unsigned threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+  /// Batches handed to the workers since the start (none without workers): for tests.
+  uint64_t batches_handed_out() const { return handed_; }
+  /// Whether the workers have drawn every batch handed to them and not retired yet (false
+  /// without any): a hint, true only once it is so.
+  bool handed_out_drawn() const;
   /// Seconds the caller has spent on rasterising since the start: drawing strips itself without
   /// workers, waiting for them with.
   double raster_seconds() const { return raster_seconds_; }
@@ -133,6 +138,9 @@ class SoftRaster {
   };
   /// Hands the batch being filled to the workers, and makes the next one ready to fill.
   void Kick();
+  /// After a draw is queued into `batch`: hands it out when full, or early when the workers
+  /// have drawn all they were given.
+  void Queued(const Batch& batch);
   /// Waits for every batch handed out, drawing with the workers meanwhile.
   void Wait();
   /// Waits until the batches before `count` are drawn, and makes their places free.

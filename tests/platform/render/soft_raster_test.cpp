@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace emberfall {
@@ -338,6 +340,46 @@ TEST(SoftRasterTest, BatchesDrawnWithoutWaitingForEachOtherKeepEveryPixelsOrder)
     const Pictures several = paint(threads);
     EXPECT_TRUE(several.tall == one.tall) << threads << " threads";
     EXPECT_TRUE(several.low == one.low) << threads << " threads";
+  }
+}
+
+// Draws queued slowly, in bursts with pauses between them: each time the workers have drawn
+// all they were given, what is queued goes to them before the batch is full, and half-clear
+// copies reaching across many strips and from one batch into the next still draw over each
+// other in queue order.
+TEST(SoftRasterTest, BatchesHandedOutEarlyToIdleWorkersKeepEveryPixelsOrder) {
+  Surface tex = MixedTexture(70, 7);
+  auto paint = [&](unsigned threads, uint64_t* handed) {
+    Surface target = MakeSurface(140, 230, kBack);
+    SoftRaster raster(threads);
+    raster.set_target(target.get());
+    for (int i = 0; i < 1200; ++i) {
+      const float x = (i * 41) % 180 - 30.f, y = (i * 67) % 260 - 30.f;
+      raster.QueueTexture(tex.get(), {0, 0, 61, 45}, {x, y, 20.f + i % 50, 30.f + (i * 7) % 150},
+                          i % 4 ? i * 11.f : 0, i % 3 == 0, false,
+                          Color{1, 0.5f + (i % 2) * 0.5f, 1, 0.3f + (i % 5) * 0.15f});
+      if (i % 37 == 0)
+        raster.QueueTriangle({{x, -10}, {0, 1, 0, 0.5f}}, {{x + 60, y}, {1, 0, 1, 0.8f}},
+                             {{x - 25, 240}, {0, 0, 1, 0.4f}});
+      // Now and then until the workers have drawn everything handed to them.
+      if (i % 100 == 99)
+        for (int wait = 0; wait < 5000 && raster.batches_handed_out() > 0 && !raster.handed_out_drawn();
+             ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    *handed = raster.batches_handed_out();
+    raster.Flush();
+    const auto* p = static_cast<const uint32_t*>(target->pixels);
+    return std::vector<uint32_t>(p, p + target->h * (target->pitch / 4));
+  };
+  uint64_t handed = 0;
+  const std::vector<uint32_t> one = paint(1, &handed);
+  for (unsigned threads : {2u, 4u}) {
+    const std::vector<uint32_t> several = paint(threads, &handed);
+    // Full batches alone would be two by now (the first sooner, then one of 1,024 draws); the
+    // workers were found idle after draws 200, 300 ... 1,100, each time with draws queued.
+    EXPECT_GE(handed, 10u) << threads << " threads";
+    EXPECT_TRUE(several == one) << threads << " threads";
   }
 }
 
