@@ -405,16 +405,18 @@ struct CopyPlan {
 };
 thread_local std::vector<CopyPlan> t_copy_plans;  // by type index
 
-/// The plan for `original`'s class, made now if it is the first of its class; nullptr when its
-/// fields cannot be copied by offset (one lies outside the object) or the index is taken by
-/// another class.
-const CopyPlan* PlanFor(const Component& original, const void* begin, size_t size, CopyScratch& s) {
+/// The plan for `original`'s class, made now (from the fields it lists into `s.from`) if it is the first of
+/// its class; nullptr when its fields cannot be copied by offset (one lies outside the object) or
+/// the index is taken by another class.
+const CopyPlan* PlanFor(Component& original, const void* begin, size_t size, CopyScratch& s) {
   const size_t index = static_cast<size_t>(original.type().index);
   if (t_copy_plans.size() <= index) t_copy_plans.resize(index + 1);
   CopyPlan& plan = t_copy_plans[index];
   const std::type_info& cls = typeid(original);
   if (plan.cls && *plan.cls != cls) return nullptr;
   if (!plan.cls) {
+    s.from.Clear();
+    original.Fields(s.from);
     plan.cls = &cls;
     plan.inside = true;
     const auto* start = static_cast<const char*>(begin);
@@ -463,13 +465,7 @@ void CopyTreeFields(const GameObject& from, const GameObject& to, CopyScratch& s
     const size_t size = original.type().size;
     if (size && typeid(original) == typeid(copy)) {
       const void* begin = dynamic_cast<const void*>(&original);
-      const size_t index = static_cast<size_t>(original.type().index);
-      const bool made = index < t_copy_plans.size() && t_copy_plans[index].cls;
-      if (!made) {
-        s.from.Clear();
-        originals[i]->Fields(s.from);
-      }
-      if (const CopyPlan* plan = PlanFor(original, begin, size, s)) {
+      if (const CopyPlan* plan = PlanFor(*originals[i], begin, size, s)) {
 #ifndef NDEBUG
         s.from.Clear();
         originals[i]->Fields(s.from);
@@ -486,14 +482,9 @@ void CopyTreeFields(const GameObject& from, const GameObject& to, CopyScratch& s
         }
         continue;
       }
-      if (made) {
-        s.from.Clear();
-        originals[i]->Fields(s.from);
-      }
-    } else {
-      s.from.Clear();
-      originals[i]->Fields(s.from);
     }
+    s.from.Clear();
+    originals[i]->Fields(s.from);
     s.to.Clear();
     copy.Fields(s.to);
     CopyFields(s.to, s.from, s.ctx);
@@ -853,6 +844,7 @@ void World::Frame(float real_delta) {
   ++clock_.frame_count;
 
   RunStarts();
+
   accumulator_ += scaled;
   while (clock_.fixed_delta > 0 && accumulator_ + 1e-7 >= clock_.fixed_delta) {
     accumulator_ -= clock_.fixed_delta;
@@ -861,6 +853,7 @@ void World::Frame(float real_delta) {
     for (auto& s : systems_) s->FixedStep(*this, clock_.fixed_delta);
   }
   clock_.delta = scaled;
+
   RunTicks(TickKind::Frame);
   RunSequences();
   RunTimers();
