@@ -56,6 +56,11 @@ void Prefetch(const Drawable* ahead, const Drawable* near) {
 
 constexpr size_t kAhead = 12, kNear = 6;
 
+/// Where a layer-and-order key's search starts in SortOrder's table of `mask` + 1 places.
+size_t KeyBucket(uint64_t key, size_t mask) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
 }  // namespace
 
 // ---- the window's drawing ----
@@ -437,6 +442,8 @@ void Renderer::AskAhead(World& world, const RenderContext& context, bool all_now
   shown.sprite_siblings = &sprite_siblings_;
   RenderContext hidden = shown;
   hidden.prepare_soon = !all_now;
+  // Their places are let go only after all are prepared: one that asks to be prepared again
+  // meanwhile is in the list already, and the list does not grow while it is walked.
   for (Drawable* d : unprepared_)
     if (d) d->Prepare(d->enabled && Shown(d->game_object()) ? shown : hidden);
   for (Drawable* d : unprepared_)
@@ -487,7 +494,7 @@ void Renderer::SortOrder() {
     if (layer_keys_.empty() || layer_keys_[slot] != key) {
       if (2 * (layer_keys_.size() + 1) > key_table_.size()) GrowKeyTable();
       const size_t mask = key_table_.size() - 1;
-      size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+      size_t h = KeyBucket(key, mask);
       for (;; h = (h + 1) & mask) {
         KeySlot& e = key_table_[h];
         if (e.generation != key_generation_) {
@@ -526,7 +533,7 @@ void Renderer::GrowKeyTable() {
   key_generation_ = 1;
   const size_t mask = key_table_.size() - 1;
   for (uint32_t k = 0; k < layer_keys_.size(); ++k) {
-    size_t h = static_cast<size_t>((layer_keys_[k] * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    size_t h = KeyBucket(layer_keys_[k], mask);
     while (key_table_[h].generation == key_generation_) h = (h + 1) & mask;
     key_table_[h] = {layer_keys_[k], k, key_generation_};
   }
