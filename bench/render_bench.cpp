@@ -229,6 +229,34 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAgainstBareRenderCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+/// A kill's new strings: the HUD's counter and a damage number, each a value not drawn before and
+/// each at its own size, put together from glyphs asked for ahead. The figure is the two texts
+/// made, per kill.
+void BM_TextNewNumbersAtTwoSizes(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+  {
+    TextureCache cache(sdl, true);
+    constexpr int kCounterPx = 31, kDamagePx = 26;
+    cache.PrepareGlyphs(kNumberGlyphs, kCounterPx, true);
+    cache.PrepareGlyphs(kNumberGlyphs, kDamagePx, true);
+    for (int i = 0; i < 10; ++i) cache.MakePrepared();
+    const long composed = cache.composed_texts();
+    int value = 0;
+    for (auto _ : state) {
+      ++value;
+      benchmark::DoNotOptimize(cache.Text(" : " + std::to_string(value), kCounterPx, true, 0, 0));
+      benchmark::DoNotOptimize(cache.Text("-" + std::to_string(value), kDamagePx, true, 0, 0));
+      cache.EndFrame();
+    }
+    if (cache.composed_texts() - composed != 2 * value)
+      state.SkipWithError("a number was not put together from glyphs");
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_TextNewNumbersAtTwoSizes)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace emberfall
 

@@ -26,6 +26,8 @@ constexpr long kSweepEvery = 60;
 constexpr unsigned kNowThreads = 8, kSoonThreads = 3;
 constexpr long kSoonFrames = 30;
 constexpr int kGlyphsPerFrame = 24;  // glyphs rendered ahead each frame (about 0.5 ms)
+// Fonts kept open at once, each at one size; the one used longest ago is closed for another.
+constexpr size_t kMaxOpenFonts = 16;
 
 uint64_t GlyphKey(bool bold, int pixel_size, Uint32 codepoint) {
   return (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixel_size) << 32) | codepoint;
@@ -53,8 +55,8 @@ TextureCache::~TextureCache() {
   for (auto& [key, g] : glyphs_) SDL_FreeSurface(g.argb);
   for (auto& [key, e] : entries_) Destroy(e->texture.texture);
   for (SDL_Texture* t : {dot_.texture, white_.texture}) Destroy(t);
-  for (TTF_Font* f : fonts_)
-    if (f) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
+  for (void* data : font_data_) SDL_free(data);
   if (ttf_ready_) TTF_Quit();
 }
 
@@ -347,18 +349,21 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
     if (!out.texture) return {};
     return out;
   } else {
-    TTF_Font* font = Font(e.b != 0);
+    TTF_Font* font = Font(e.b != 0, e.a);
     if (!font) return {};
-    TTF_SetFontSize(font, e.a);
     // One line: from glyphs rendered once, when that gives the same pixels.
     if (e.text.find('\n') == std::string::npos) surface = Compose(font, e.b != 0, e.a, e.text, e.c, e.d);
     if (surface) {
       ++composed_texts_;
-    } else {
-      TTF_SetFontWrappedAlign(font, e.d);
-      surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                               static_cast<Uint32>(e.c));
+      ++text_renders_;
+      // Put together in ARGB8888 already: uploaded as it is (the upload takes the surface).
+      Texture out{nullptr, surface->w, surface->h};
+      out.texture = UploadArgb(surface);
+      return out.texture ? out : Texture{};
     }
+    TTF_SetFontWrappedAlign(font, e.d);
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                             static_cast<Uint32>(e.c));
     ++text_renders_;
     if (!surface) return {};
   }
@@ -472,16 +477,20 @@ void TextureCache::RenderQueuedGlyphs() {
     glyph_queue_.pop_front();
     const bool bold = key >> 63;
     const int size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
-    TTF_Font* font = Font(bold);
+    TTF_Font* font = Font(bold, size);
     if (!font) return;
-    TTF_SetFontSize(font, size);
     GlyphOf(font, bold, size, static_cast<Uint32>(key));
   }
 }
 
-TTF_Font* TextureCache::Font(bool bold) {
+TTF_Font* TextureCache::Font(bool bold, int pixel_size) {
   const int i = bold ? 1 : 0;
-  if (fonts_[i] || font_failed_[i]) return fonts_[i];
+  if (font_failed_[i]) return nullptr;
+  const uint64_t key = GlyphKey(bold, pixel_size, 0);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.last_used = frame_;
+    return it->second.font;
+  }
   if (!ttf_ready_) {
     if (TTF_Init() != 0) {
       LogError(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
@@ -490,12 +499,29 @@ TTF_Font* TextureCache::Font(bool bold) {
     }
     ttf_ready_ = true;
   }
-  fonts_[i] = TTF_OpenFont(kFontFiles[i], 32);
-  if (!fonts_[i]) {
+  // The file is read once; each size opens from memory, in a tenth of a millisecond.
+  if (!font_data_[i]) font_data_[i] = SDL_LoadFile(kFontFiles[i], &font_bytes_[i]);
+  SDL_RWops* source =
+      font_data_[i] ? SDL_RWFromConstMem(font_data_[i], static_cast<int>(font_bytes_[i])) : nullptr;
+  TTF_Font* font = source ? TTF_OpenFontRW(source, 1, pixel_size) : nullptr;
+  if (!font) {
     LogError(std::string("Text: cannot open the font ") + kFontFiles[i] + ": " + TTF_GetError());
     font_failed_[i] = true;
+    return nullptr;
   }
-  return fonts_[i];
+  if (fonts_.size() >= kMaxOpenFonts) {
+    auto oldest = fonts_.begin();
+    for (auto it = fonts_.begin(); it != fonts_.end(); ++it)
+      if (it->second.last_used < oldest->second.last_used) oldest = it;
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
+  // The first measure of a font sets up its shaping, a fifth of a millisecond: done here, with
+  // the font's first glyphs (asked for ahead), not at the first string drawn.
+  int width = 0, height = 0;
+  TTF_SizeUTF8(font, "0", &width, &height);
+  fonts_.emplace(key, OpenFont{font, frame_});
+  return font;
 }
 
 TextureCache::Texture TextureCache::Dot() {

@@ -151,12 +151,15 @@ class TextureCache {
   static void RasterSize(Vec2 svg_size, int width, int height, int* raster_width, int* raster_height);
   SDL_Texture* Upload(SDL_Surface* surface);
   static void Destroy(SDL_Texture* texture);
-  TTF_Font* Font(bool bold);
+  /// The font at a size in pixels, opened on first use. Each size has a font of its own: one
+  /// font set to another size forgets every glyph it had loaded, and measuring a string then
+  /// loads them again (a tenth of a millisecond or more for a counter's few digits).
+  TTF_Font* Font(bool bold, int pixel_size);
   struct Glyph {
     SDL_Surface* argb = nullptr;  // white, the coverage in alpha; null: cannot be rendered
     int advance = 0;
   };
-  /// The glyph at the font's current size (set by the caller to `pixel_size`).
+  /// The glyph of `font`, which is at `pixel_size`.
   const Glyph& GlyphOf(TTF_Font* font, bool bold, int pixel_size, Uint32 codepoint);
   /// `text` on one line put together from glyphs, exactly as the font rasteriser renders it
   /// (wrapped at `wrap_width` with `align`, a TTF_WRAPPED_ALIGN_...), or null where that cannot
@@ -176,7 +179,13 @@ class TextureCache {
   std::deque<uint64_t> glyph_queue_;            // asked for by PrepareGlyphs, not rendered yet
   std::unordered_set<uint64_t> glyphs_asked_;
   bool ttf_ready_ = false;
-  TTF_Font* fonts_[2] = {nullptr, nullptr};
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    long last_used = 0;
+  };
+  std::unordered_map<uint64_t, OpenFont> fonts_;  // by bold and size
+  void* font_data_[2] = {nullptr, nullptr};       // the font files, regular and bold
+  size_t font_bytes_[2] = {0, 0};
   bool font_failed_[2] = {false, false};
   Texture dot_, white_;
   Batch now_;                               // asked for by PrepareSprite, to be made by the next MakePrepared

@@ -32,6 +32,26 @@ namespace {
 using test::DrawTest;
 using test::Rgba;
 
+/// How many pixels of `made` differ from what the font rendered (`rendered`, which it frees):
+/// in coverage, or in colour where covered. -1 when the sizes differ.
+int PixelsDifferingFromFont(const SDL_Surface* made, SDL_Surface* rendered) {
+  SDL_Surface* expected =
+      rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_FreeSurface(rendered);
+  int differ = -1;
+  if (made && expected && made->w == expected->w && made->h == expected->h) {
+    differ = 0;
+    for (int y = 0; y < made->h; ++y)
+      for (int x = 0; x < made->w; ++x) {
+        const Uint32 a = static_cast<const Uint32*>(made->pixels)[y * made->pitch / 4 + x];
+        const Uint32 b = static_cast<const Uint32*>(expected->pixels)[y * expected->pitch / 4 + x];
+        differ += (a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b);
+      }
+  }
+  SDL_FreeSurface(expected);
+  return differ;
+}
+
 class RenderTest : public DrawTest {
  protected:
   SpriteRenderer* MakeSprite(const std::string& sprite, Vec3 position, int order = 0, int layer = 0) {
@@ -830,24 +850,11 @@ TEST_F(RenderTest, NumbersArePutTogetherFromGlyphsRenderedAheadWithTheFontsOwnPi
     const long composed = cache.composed_texts();
     const TextureCache::Texture t = cache.Text(c.text, px, true, c.wrap, c.align);
     EXPECT_EQ(cache.composed_texts() - composed, std::string(c.text) == "WAVE" ? 0 : 1);
-    const SDL_Surface* made = TextureCache::Pixels(t.texture);
     TTF_SetFontWrappedAlign(font, c.ttf_align);
-    SDL_Surface* rendered =
-        TTF_RenderUTF8_Blended_Wrapped(font, c.text, SDL_Color{255, 255, 255, 255}, c.wrap);
-    SDL_Surface* expected = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    ASSERT_TRUE(made && expected);
-    ASSERT_EQ(made->w, expected->w);
-    ASSERT_EQ(made->h, expected->h);
-    int differ = 0;
-    for (int y = 0; y < made->h; ++y)
-      for (int x = 0; x < made->w; ++x) {
-        const Uint32 a = static_cast<const Uint32*>(made->pixels)[y * made->pitch / 4 + x];
-        const Uint32 b = static_cast<const Uint32*>(expected->pixels)[y * expected->pitch / 4 + x];
-        differ += (a >> 24) != (b >> 24) || ((a >> 24) != 0 && a != b);
-      }
-    EXPECT_EQ(differ, 0);
-    SDL_FreeSurface(rendered);
-    SDL_FreeSurface(expected);
+    EXPECT_EQ(PixelsDifferingFromFont(
+                  TextureCache::Pixels(t.texture),
+                  TTF_RenderUTF8_Blended_Wrapped(font, c.text, SDL_Color{255, 255, 255, 255}, c.wrap)),
+              0);
   }
   TTF_CloseFont(font);
   EXPECT_EQ(cache.glyph_renders(), glyphs) << "no glyph rendered after those asked for";
@@ -859,6 +866,37 @@ TEST_F(RenderTest, NumbersArePutTogetherFromGlyphsRenderedAheadWithTheFontsOwnPi
   EXPECT_EQ(cache.glyph_renders(), glyphs);
   EXPECT_EQ(cache.composed_texts(), 5 + 1 + 6)
       << "the cases, -20 (its glyphs rendered ahead in its first frame), the six values";
+}
+
+// Each size has a font of its own, and only so many stay open. Texts at more sizes than that, in
+// turn and then again (their fonts closed and opened anew meanwhile), each have the pixels of a
+// font opened at that size: letters rendered by the font, numbers put together from glyphs.
+TEST_F(RenderTest, TextsAtManySizesInTurnEachHaveTheirOwnSizesPixels) {
+  MakeCamera();
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  std::vector<int> sizes;
+  for (int px = 9; px < 9 + 3 * 20; px += 3) sizes.push_back(px);  // 20 sizes
+  for (int px : sizes) cache.PrepareGlyphs(kNumberGlyphs, px, px % 2 == 1);
+  for (int i = 0; i < 60; ++i) cache.MakePrepared();  // the glyphs asked for, a few a call
+  const char* const rounds[][2] = {{"Ab", "-17"}, {"Cd", " : 42"}};
+  for (const auto& texts : rounds)
+    for (int px : sizes)
+      for (const char* text : texts) {
+        const bool bold = px % 2 == 1;
+        SCOPED_TRACE(std::string(text) + " at " + std::to_string(px) + (bold ? " bold" : ""));
+        TTF_Font* font = TTF_OpenFont(bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                           : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                      px);
+        ASSERT_NE(font, nullptr);
+        const TextureCache::Texture t = cache.Text(text, px, bold, 0, 0);
+        EXPECT_EQ(PixelsDifferingFromFont(
+                      TextureCache::Pixels(t.texture),
+                      TTF_RenderUTF8_Blended_Wrapped(font, text, SDL_Color{255, 255, 255, 255}, 0)),
+                  0);
+        TTF_CloseFont(font);
+      }
+  EXPECT_EQ(cache.composed_texts(), 2 * 20) << "every number from the glyphs asked for";
 }
 
 TEST_F(RenderTest, WorldTextSitsOnItsObjectByAlignment) {
