@@ -23,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "support/arena_scene.h"
 #include "support/arena_world.h"
+#include "support/temp_folder.h"
 
 namespace emberfall::test {
 namespace {
@@ -34,10 +35,7 @@ constexpr float kFrame = 1 / 64.f;
 class EnemySpawnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("spawner-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = test::FreshTempFolder("spawner-test");
     SetPersistentDataPath(folder_.string());
     player_ = arena_.Start({0, 0});
     ASSERT_NE(player_, nullptr);

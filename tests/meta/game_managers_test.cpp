@@ -19,6 +19,7 @@
 #include "platform/core/world.h"
 #include "platform/io/app_paths.h"
 #include "platform/io/file_store.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -29,10 +30,7 @@ class GameManagersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterAllTypes();
-    folder_ = fs::temp_directory_path() / ("gm-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = test::FreshTempFolder("gm-test");
     SetPersistentDataPath(folder_.string());
     previous_ = SetLogSink([this](LogLevel level, std::string_view text) {
       if (level == LogLevel::Error) errors_.emplace_back(text);

@@ -22,6 +22,7 @@
 #include "platform/io/app_paths.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 class PauseMenuTest : public ::testing::Test, public test::GameWorld {
  protected:
   PauseMenuTest() {
-    folder_ = fs::temp_directory_path() / ("pause-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = test::FreshTempFolder("pause-test");
     SetPersistentDataPath(folder_.string());
     PauseMenu::GameIsPause = false;
   }

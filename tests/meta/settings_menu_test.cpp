@@ -18,6 +18,7 @@
 #include "presentation/camera_shake.h"
 #include "presentation/movement_joystick.h"
 #include "support/game_world.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -47,12 +48,7 @@ class SettingsWorld : public test::GameWorld {
 
 class SettingsMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("settings-menu-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = test::FreshTempFolder("settings-menu"); }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
 };

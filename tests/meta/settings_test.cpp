@@ -12,6 +12,7 @@
 
 #include "meta/save_system.h"
 #include "platform/core/log.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("settings-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = test::FreshTempFolder("settings");
     previous_ = SetLogSink([this](LogLevel level, std::string_view text) {
       if (level != LogLevel::Info) lines_.emplace_back(text);
     });

@@ -12,6 +12,7 @@
 
 #include "meta/player_data.h"
 #include "meta/save_system.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 class ShopRunner : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("shop-runner-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = test::FreshTempFolder("shop-runner"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   void PlaceSave(int coins) { ASSERT_TRUE(SavePlayerData(dir_.string(), NewPlayerData(coins, 0), nullptr)); }

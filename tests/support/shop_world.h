@@ -16,6 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "support/game_world.h"
+#include "support/temp_folder.h"
 
 namespace emberfall::test {
 
@@ -23,11 +24,7 @@ class ShopWorld : public GameWorld {
  public:
   /// `data` is the save file's content at the start.
   explicit ShopWorld(const PlayerData& data) {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("shop-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = test::FreshTempFolder("shop");
     SetPersistentDataPath(folder_.string());
     EXPECT_TRUE(SavePlayerData(folder_.string(), data, nullptr));
     GameObject* gm = world->CreateObject("Game Managers");

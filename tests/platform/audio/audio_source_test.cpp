@@ -16,6 +16,7 @@
 #include "platform/data/data_loader.h"
 #include "platform/io/app_paths.h"
 #include "support/engine_types.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -28,9 +29,7 @@ class AudioTest : public testing::Test {
  protected:
   void SetUp() override {
     test::RegisterEngineTypes();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("emberfall-audio-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = test::FreshTempFolder("emberfall-audio");
     std::filesystem::create_directories(folder_ / "sounds");
     WriteClip("Beep", "duration 0.5\n[layer]\nwave square\nfreq 660\n");
     WriteClip("Hum", "duration 2\n[layer]\nwave sine\nfreq 110\n");

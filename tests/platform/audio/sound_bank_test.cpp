@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/sound_synth.h"
+#include "support/temp_folder.h"
 
 namespace emberfall {
 namespace {
@@ -21,9 +22,7 @@ class SoundBankTest : public testing::Test {
  protected:
   void SetUp() override {
     name_ = testing::UnitTest::GetInstance()->current_test_info()->name();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("emberfall-bank-" + std::to_string(::getpid()) + "-" + name_);
-    std::filesystem::create_directories(folder_);
+    folder_ = test::FreshTempFolder("emberfall-bank");
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
