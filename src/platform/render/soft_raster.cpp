@@ -212,6 +212,35 @@ int WidestRows() {
     return 16;
   return __builtin_cpu_supports("avx2") ? 8 : 4;
 }
+/// `n` texels tinted: each channel c * tint_c / 255, rounded (a fireball's first frame makes a
+/// 256 x 256 copy, so four texels go at a time where the CPU has SSE2).
+void TintRow(const uint32_t* in, uint32_t* out, int n, uint32_t tint) {
+  const uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
+  int x = 0;
+#if defined(__SSE2__)
+  // Two texels' bytes in each register, widened to 16 bits: at most 255 * 255 + 128 + 255 there.
+  const __m128i factors = _mm_setr_epi16(
+      static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr), static_cast<short>(ta),
+      static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr), static_cast<short>(ta));
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  auto div255 = [&](__m128i v) {  // Div255 in each lane
+    v = _mm_add_epi16(v, half);
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), factors));
+    const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), factors));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) {
+    const uint32_t t = in[x];
+    out[x] = (Div255((t >> 24) * ta) << 24) | (Div255(((t >> 16) & 255) * tr) << 16) |
+             (Div255(((t >> 8) & 255) * tg) << 8) | Div255((t & 255) * tb);
+  }
+}
+
 /// Pixels a row is drawn at a time: 4, or 8 and 16 where the CPU can (the same sums as
 /// BlendPixel either way).
 int g_row_pixels = WidestRows();
@@ -796,18 +825,11 @@ const SoftRaster::Tinted* SoftRaster::TintedCopy(const SDL_Surface* texture, uin
   const size_t texels = static_cast<size_t>(texture->w) * texture->h, bytes = texels * sizeof(uint32_t);
   if (texels == 0 || texels > kTintTexels || tinted_bytes_ + bytes > kTintBytes) return nullptr;
   // The sums of a tinted draw per texel: alpha a * tint_a, colours c * tint_c, each / 255.
-  const uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
   e->pixels.resize(texels);
   const int pitch = texture->pitch / 4;
-  for (int y = 0; y < texture->h; ++y) {
-    const uint32_t* in = static_cast<const uint32_t*>(texture->pixels) + static_cast<size_t>(y) * pitch;
-    uint32_t* out = e->pixels.data() + static_cast<size_t>(y) * texture->w;
-    for (int x = 0; x < texture->w; ++x) {
-      const uint32_t t = in[x];
-      out[x] = (Div255((t >> 24) * ta) << 24) | (Div255(((t >> 16) & 255) * tr) << 16) |
-               (Div255(((t >> 8) & 255) * tg) << 8) | Div255((t & 255) * tb);
-    }
-  }
+  for (int y = 0; y < texture->h; ++y)
+    TintRow(static_cast<const uint32_t*>(texture->pixels) + static_cast<size_t>(y) * pitch,
+            e->pixels.data() + static_cast<size_t>(y) * texture->w, texture->w, tint);
   tinted_bytes_ += bytes;
   g_tinted_bytes += bytes;
   return e;
