@@ -37,6 +37,7 @@
 namespace emberfall {
 
 class DataLoader;
+class FieldCopyContext;
 
 /// Hashes strings and string views alike, so that lookups by a view build no string.
 struct StringHash {
@@ -246,7 +247,7 @@ class World {
   void RunSequences();
   void RunTimers();
   void UnloadScene();
-  GameObject* CopyTree(GameObject& original, GameObject* parent, struct FieldCopyContext& ctx);
+  GameObject* CopyTree(GameObject& original, GameObject* parent, FieldCopyContext& ctx);
   GameObject* MakeCopy(GameObject& original);
   GameObject* Place(GameObject& original, GameObject* copy, GameObject* parent);
 

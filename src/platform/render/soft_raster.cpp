@@ -407,7 +407,9 @@ template <Tinting kTint, bool kStraight>
 // it then reports as uninitialised wherever they are inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 /// Rows sixteen pixels at a time where the CPU has AVX-512 (words and bytes, and its masks on
 /// narrower registers): the same sums again.
 #define EMBERFALL_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
