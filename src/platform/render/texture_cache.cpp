@@ -333,6 +333,7 @@ const SDL_Surface* TextureCache::Pixels(SDL_Texture* texture) {
 
 TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
   SDL_Surface* surface = nullptr;
+  bool composed = false;
   if (!is_text) {
     const SpriteSource* src = e.c ? nullptr : SpriteLibrary::Get().Find(e.text);
     if (!src) return {};
@@ -353,24 +354,22 @@ TextureCache::Texture TextureCache::Make(const Entry& e, bool is_text) {
     if (!font) return {};
     // One line: from glyphs rendered once, when that gives the same pixels.
     if (e.text.find('\n') == std::string::npos) surface = Compose(font, e.b != 0, e.a, e.text, e.c, e.d);
-    if (surface) {
+    composed = surface != nullptr;
+    if (composed) {
       ++composed_texts_;
-      ++text_renders_;
-      // Put together in ARGB8888 already: uploaded as it is (the upload takes the surface).
-      Texture out{nullptr, surface->w, surface->h};
-      out.texture = UploadArgb(surface);
-      return out.texture ? out : Texture{};
+    } else {
+      TTF_SetFontWrappedAlign(font, e.d);
+      surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                               static_cast<Uint32>(e.c));
     }
-    TTF_SetFontWrappedAlign(font, e.d);
-    surface = TTF_RenderUTF8_Blended_Wrapped(font, e.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                             static_cast<Uint32>(e.c));
     ++text_renders_;
     if (!surface) return {};
   }
   Texture out;
   out.width = surface->w;
   out.height = surface->h;
-  out.texture = Upload(surface);
+  // One put together from glyphs is in ARGB8888 already, and goes up as it is.
+  out.texture = composed ? UploadArgb(surface) : Upload(surface);
   if (!out.texture) return {};
   return out;
 }
