@@ -230,8 +230,9 @@ void BM_FrameAgainstBareRenderCopy(benchmark::State& state) {
 BENCHMARK(BM_FrameAgainstBareRenderCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 /// A kill's new strings: the HUD's counter and a damage number, each a value not drawn before and
-/// each at its own size, put together from glyphs asked for ahead. The figure is the two texts
-/// made, per kill.
+/// each at its own size, put together from glyphs asked for ahead. Arg 1: the frames before have
+/// measured those glyphs ahead, as a scene's frames do after its first numbers; 0: not. The
+/// figure is the two texts made, per kill.
 void BM_TextNewNumbersAtTwoSizes(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
@@ -241,6 +242,11 @@ void BM_TextNewNumbersAtTwoSizes(benchmark::State& state) {
     cache.PrepareGlyphs(kNumberGlyphs, kCounterPx, true);
     cache.PrepareGlyphs(kNumberGlyphs, kDamagePx, true);
     for (int i = 0; i < 10; ++i) cache.MakePrepared();
+    if (state.range(0)) {
+      cache.Text(" : 0", kCounterPx, true, 0, 0);
+      cache.Text("-0", kDamagePx, true, 0, 0);
+      for (int i = 0; i < 400; ++i) cache.MakePrepared();
+    }
     const long composed = cache.composed_texts();
     int value = 0;
     for (auto _ : state) {
@@ -255,7 +261,7 @@ void BM_TextNewNumbersAtTwoSizes(benchmark::State& state) {
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_TextNewNumbersAtTwoSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextNewNumbersAtTwoSizes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace emberfall

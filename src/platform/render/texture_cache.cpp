@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/render/sprite_library.h"
@@ -25,12 +30,53 @@ constexpr long kSweepEvery = 60;
 // what is needed later (taken in kSoonFrames after they start, half a second).
 constexpr unsigned kNowThreads = 8, kSoonThreads = 3;
 constexpr long kSoonFrames = 30;
-constexpr int kGlyphsPerFrame = 24;  // glyphs rendered ahead each frame (about 0.5 ms)
+constexpr int kGlyphsPerFrame = 24;   // glyphs rendered ahead each frame (about 0.5 ms)
+constexpr int kMeasuresPerFrame = 6;  // number glyphs and pairs measured ahead each frame
 // Fonts kept open at once, each at one size; the one used longest ago is closed for another.
 constexpr size_t kMaxOpenFonts = 16;
 
 uint64_t GlyphKey(bool bold, int pixel_size, Uint32 codepoint) {
   return (static_cast<uint64_t>(bold) << 63) | (static_cast<uint64_t>(pixel_size) << 32) | codepoint;
+}
+
+/// A number glyph alone (`second` 0) or followed by another, as measured by MeasureAhead.
+uint64_t PairKey(bool bold, int pixel_size, char first, char second) {
+  return GlyphKey(
+      bold, pixel_size,
+      static_cast<Uint32>(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second));
+}
+
+bool IsNumberGlyph(Uint32 codepoint) {
+  return codepoint != 0 && codepoint < 128 && std::strchr(kNumberGlyphs, static_cast<int>(codepoint));
+}
+
+/// Every pixel white, the coverage in alpha alone.
+bool IsWhite(const SDL_Surface* argb) {
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
+  }
+  return true;
+}
+
+/// Lays `src` over `dst`, `width` pixels, keeping the greater coverage of each.
+void MaxCoverage(Uint32* dst, const Uint32* src, int width, bool white) {
+  int x = 0;
+#if defined(__SSE2__)
+  // White on white: the greater of each byte is the greater coverage, four pixels at a time.
+  if (white)
+    for (; x + 4 <= width; x += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_max_epu8(d, s));
+    }
+#else
+  (void)white;
+#endif
+  for (; x < width; ++x)
+    if ((src[x] >> 24) > (dst[x] >> 24)) dst[x] = src[x];
 }
 
 uint64_t NextEpoch() {
@@ -409,6 +455,7 @@ const TextureCache::Glyph& TextureCache::GlyphOf(TTF_Font* font, bool bold, int 
   if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255})) {
     g.argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
+    g.white = g.argb && IsWhite(g.argb);
   }
   return g;
 }
@@ -425,24 +472,37 @@ SDL_Surface* TextureCache::Compose(TTF_Font* font, bool bold, int pixel_size, co
     if (cp < 32 || it == glyphs_.end() || !it->second.argb) return nullptr;
     glyphs.push_back(&it->second);
   }
-  int width = 0, height = 0;
-  if (TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0 || width <= 0 || height <= 0) return nullptr;
-  // The rasteriser places each glyph at the sum of the advances before it; with kerning, or
-  // where that sum is not its width, it does something else: let it render the string.
-  int pen = 0;
-  for (size_t i = 0; i < codepoints.size(); ++i) {
-    if (glyphs[i]->argb->h != height) return nullptr;
-    if (i > 0 && TTF_GetFontKerningSizeGlyphs32(font, codepoints[i - 1], codepoints[i]) != 0) return nullptr;
-    pen += glyphs[i]->advance;
+  int width = 0, height = glyphs[0]->argb->h;
+  bool white = true;
+  for (const Glyph* g : glyphs) {
+    width += g->advance;
+    white = white && g->white;
   }
-  if (pen != width || (wrap_width > 0 && width > wrap_width)) return nullptr;
+  if (!MeasuredAhead(bold, pixel_size, codepoints)) {
+    // The rasteriser places each glyph at the sum of the advances before it; with kerning, or
+    // where that sum is not its width, it does something else: let it render the string.
+    int measured_width = 0;
+    ++text_measures_;
+    if (TTF_SizeUTF8(font, text.c_str(), &measured_width, &height) != 0 || measured_width != width ||
+        height <= 0)
+      return nullptr;
+    for (size_t i = 0; i < codepoints.size(); ++i) {
+      if (glyphs[i]->argb->h != height) return nullptr;
+      if (i > 0 && TTF_GetFontKerningSizeGlyphs32(font, codepoints[i - 1], codepoints[i]) != 0)
+        return nullptr;
+    }
+    // A number at this size is likely to change: measure its glyphs ahead for the next ones.
+    if (std::any_of(codepoints.begin(), codepoints.end(), [](Uint32 cp) { return cp >= '0' && cp <= '9'; }))
+      MeasureAhead(bold, pixel_size);
+  }
+  if (width <= 0 || (wrap_width > 0 && width > wrap_width)) return nullptr;
   // A wrapped line that is not left-aligned sits in a surface as wide as the wrapping.
   const bool boxed = wrap_width > 0 && align != TTF_WRAPPED_ALIGN_LEFT;
   const int surface_width = boxed ? wrap_width : width;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface_width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!out) return nullptr;
   SDL_FillRect(out, nullptr, 0x00FFFFFF);
-  pen = !boxed ? 0 : align == TTF_WRAPPED_ALIGN_CENTER ? (wrap_width - width) / 2 : wrap_width - width;
+  int pen = !boxed ? 0 : align == TTF_WRAPPED_ALIGN_CENTER ? (wrap_width - width) / 2 : wrap_width - width;
   for (const Glyph* glyph : glyphs) {
     const Glyph& g = *glyph;
     const int w = std::min(g.argb->w, surface_width - pen);
@@ -450,12 +510,62 @@ SDL_Surface* TextureCache::Compose(TTF_Font* font, bool bold, int pixel_size, co
       const auto* src =
           reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(g.argb->pixels) + y * g.argb->pitch);
       auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + pen;
-      for (int x = 0; x < w; ++x)
-        if ((src[x] >> 24) > (dst[x] >> 24)) dst[x] = src[x];
+      MaxCoverage(dst, src, w, white);
     }
     pen += g.advance;
   }
   return out;
+}
+
+bool TextureCache::MeasuredAhead(bool bold, int pixel_size, const std::vector<Uint32>& codepoints) const {
+  auto exact = [&](Uint32 first, Uint32 second) {
+    if (!IsNumberGlyph(first) || (second && !IsNumberGlyph(second))) return false;
+    auto it = measured_.find(PairKey(bold, pixel_size, static_cast<char>(first), static_cast<char>(second)));
+    return it != measured_.end() && it->second;
+  };
+  // Alone, each glyph lies within its advance (so its own raster starts at its pen); with the
+  // next, the shaping moves neither.
+  for (size_t i = 0; i < codepoints.size(); ++i)
+    if (!exact(codepoints[i], 0) || (i + 1 < codepoints.size() && !exact(codepoints[i], codepoints[i + 1])))
+      return false;
+  return true;
+}
+
+void TextureCache::MeasureAhead(bool bold, int pixel_size) {
+  if (!measured_sizes_.insert(GlyphKey(bold, pixel_size, 0)).second) return;
+  for (const char* a = kNumberGlyphs; *a; ++a) {
+    measure_queue_.push_back(PairKey(bold, pixel_size, *a, 0));
+    for (const char* b = kNumberGlyphs; *b; ++b) measure_queue_.push_back(PairKey(bold, pixel_size, *a, *b));
+  }
+}
+
+void TextureCache::MeasureQueued() {
+  for (int n = 0; n < kMeasuresPerFrame && !measure_queue_.empty(); ++n) {
+    const uint64_t key = measure_queue_.front();
+    measure_queue_.pop_front();
+    const bool bold = key >> 63;
+    const int size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
+    const char text[3] = {static_cast<char>((key >> 8) & 0x7F), static_cast<char>(key & 0x7F), 0};
+    TTF_Font* font = Font(bold, size);
+    if (!font) return;
+    // Exact when the string the font measures is as wide as the glyphs' advances and as tall as
+    // each glyph: then no glyph reaches past its neighbours or is moved by the shaping.
+    bool exact = true;
+    int advances = 0;
+    for (int i = 0; i < 2 && text[i]; ++i) {
+      auto it = glyphs_.find(GlyphKey(bold, size, static_cast<unsigned char>(text[i])));
+      exact = exact && it != glyphs_.end() && it->second.argb;
+      if (!exact) break;
+      advances += it->second.advance;
+    }
+    int width = 0, height = 0;
+    exact = exact && TTF_SizeUTF8(font, text, &width, &height) == 0 && width == advances &&
+            (!text[1] || TTF_GetFontKerningSizeGlyphs32(font, static_cast<unsigned char>(text[0]),
+                                                        static_cast<unsigned char>(text[1])) == 0);
+    for (int i = 0; exact && i < 2 && text[i]; ++i)
+      exact = glyphs_.at(GlyphKey(bold, size, static_cast<unsigned char>(text[i]))).argb->h == height;
+    measured_[key] = exact;
+  }
 }
 
 void TextureCache::PrepareGlyphs(const std::string& chars, int pixel_size, bool bold) {
@@ -480,6 +590,7 @@ void TextureCache::RenderQueuedGlyphs() {
     if (!font) return;
     GlyphOf(font, bold, size, static_cast<Uint32>(key));
   }
+  if (glyph_queue_.empty()) MeasureQueued();
 }
 
 TTF_Font* TextureCache::Font(bool bold, int pixel_size) {

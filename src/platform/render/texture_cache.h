@@ -102,6 +102,9 @@ class TextureCache {
   /// how many of the string renders were put together so.
   long glyph_renders() const { return glyph_renders_; }
   long composed_texts() const { return composed_texts_; }
+  /// How many strings the font measured to see whether glyphs can make them; those of number
+  /// glyphs measured ahead are not.
+  long text_measures() const { return text_measures_; }
   size_t texture_count() const { return entries_.size(); }
   /// Unique among all caches of the program, never 0.
   uint64_t id() const { return id_; }
@@ -158,15 +161,25 @@ class TextureCache {
   struct Glyph {
     SDL_Surface* argb = nullptr;  // white, the coverage in alpha; null: cannot be rendered
     int advance = 0;
+    bool white = false;  // every pixel white, also where it covers nothing
   };
   /// The glyph of `font`, which is at `pixel_size`.
   const Glyph& GlyphOf(TTF_Font* font, bool bold, int pixel_size, Uint32 codepoint);
   /// `text` on one line put together from glyphs, exactly as the font rasteriser renders it
   /// (wrapped at `wrap_width` with `align`, a TTF_WRAPPED_ALIGN_...), or null where that cannot
   /// be promised (kerning between its letters, a glyph it lacks, a line that wraps).
-  void RenderQueuedGlyphs();
   SDL_Surface* Compose(TTF_Font* font, bool bold, int pixel_size, const std::string& text, int wrap_width,
                        int align);
+  /// Renders a few of the glyphs asked for, and once they are all done measures a few of the
+  /// number glyphs asked for by MeasureAhead.
+  void RenderQueuedGlyphs();
+  /// Asks for each number glyph at a size to be measured alone and followed by each other one:
+  /// a string of them whose neighbours all measured exact is put together without measuring
+  /// it (a new value of a counter or a damage number, which costs a measure each otherwise).
+  void MeasureAhead(bool bold, int pixel_size);
+  void MeasureQueued();
+  /// Whether `codepoints` are number glyphs measured exact with each neighbour.
+  bool MeasuredAhead(bool bold, int pixel_size, const std::vector<Uint32>& codepoints) const;
 
   SDL_Renderer* renderer_;
   bool keep_pixels_;
@@ -174,10 +187,13 @@ class TextureCache {
   uint64_t id_;
   uint64_t epoch_;  // unique among all caches; moves on whenever entries are freed, voiding memos
   long frame_ = 0;
-  long sprite_rasters_ = 0, text_renders_ = 0, glyph_renders_ = 0, composed_texts_ = 0;
+  long sprite_rasters_ = 0, text_renders_ = 0, glyph_renders_ = 0, composed_texts_ = 0, text_measures_ = 0;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by bold, size and code point
   std::deque<uint64_t> glyph_queue_;            // asked for by PrepareGlyphs, not rendered yet
   std::unordered_set<uint64_t> glyphs_asked_;
+  std::unordered_map<uint64_t, bool> measured_;  // by bold, size and a number glyph and the next (or 0)
+  std::deque<uint64_t> measure_queue_;           // asked for by MeasureAhead, not measured yet
+  std::unordered_set<uint64_t> measured_sizes_;  // sizes asked for by MeasureAhead
   bool ttf_ready_ = false;
   struct OpenFont {
     TTF_Font* font = nullptr;

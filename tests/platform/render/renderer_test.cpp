@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -897,6 +900,51 @@ TEST_F(RenderTest, TextsAtManySizesInTurnEachHaveTheirOwnSizesPixels) {
         TTF_CloseFont(font);
       }
   EXPECT_EQ(cache.composed_texts(), 2 * 20) << "every number from the glyphs asked for";
+}
+
+// Once a number has been drawn at a size, the frames after it measure that size's number glyphs
+// alone and in pairs; new numbers are then put together without measuring them, still with the
+// font's own pixels. Strings with other letters are measured as before.
+TEST_F(RenderTest, NumbersOfGlyphsMeasuredAheadNeedNoMeasureAndKeepTheFontsPixels) {
+  MakeCamera();
+  Render(200, 100);
+  TextureCache& cache = *renderer().capture_textures();
+  for (int px : {26, 41}) {
+    SCOPED_TRACE(px);
+    cache.PrepareGlyphs(std::string(kNumberGlyphs) + "WAVE", px, true);
+    for (int i = 0; i < 10; ++i) cache.MakePrepared();
+    const long measures = cache.text_measures();
+    cache.Text("-1", px, true, 0, 0);
+    EXPECT_EQ(cache.text_measures(), measures + 1) << "the size's first number is measured";
+    for (int i = 0; i < 100; ++i) cache.MakePrepared();  // its glyphs measured, a few a frame
+
+    TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", px);
+    ASSERT_NE(font, nullptr);
+    std::vector<std::string> texts = {"0",     " ",     "-7",  " : 13", "+4.5%",
+                                      "10/10", "1,000", ":::", "%%",    "  -  "};
+    std::mt19937 random(7);
+    for (int n = 0; n < 150; ++n) {
+      std::string text(1 + random() % 7, ' ');
+      for (char& c : text) c = kNumberGlyphs[random() % std::strlen(kNumberGlyphs)];
+      texts.push_back(text);
+    }
+    const long composed = cache.composed_texts(), measured = cache.text_measures();
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("'" + text + "'");
+      const TextureCache::Texture t = cache.Text(text, px, true, 0, 0);
+      EXPECT_EQ(PixelsDifferingFromFont(
+                    TextureCache::Pixels(t.texture),
+                    TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)),
+                0);
+    }
+    EXPECT_EQ(cache.text_measures(), measured) << "no number measured";
+    std::set<std::string> made(texts.begin(), texts.end());
+    made.erase("-1");  // made already
+    EXPECT_EQ(cache.composed_texts() - composed, static_cast<long>(made.size()));
+    cache.Text("WAVE 3", px, true, 0, 0);
+    EXPECT_EQ(cache.text_measures(), measured + 1) << "letters are not measured ahead";
+    TTF_CloseFont(font);
+  }
 }
 
 TEST_F(RenderTest, WorldTextSitsOnItsObjectByAlignment) {
