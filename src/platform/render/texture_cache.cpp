@@ -543,27 +543,27 @@ void TextureCache::MeasureQueued() {
   for (int n = 0; n < kMeasuresPerFrame && !measure_queue_.empty(); ++n) {
     const uint64_t key = measure_queue_.front();
     measure_queue_.pop_front();
-    const bool bold = key >> 63;
-    const int size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
-    const char text[3] = {static_cast<char>((key >> 8) & 0x7F), static_cast<char>(key & 0x7F), 0};
-    TTF_Font* font = Font(bold, size);
+    bool bold = false;
+    int size = 0;
+    TTF_Font* font = FontOf(key, &bold, &size);
     if (!font) return;
+    const char text[3] = {static_cast<char>((key >> 8) & 0x7F), static_cast<char>(key & 0x7F), 0};
     // Exact when the string the font measures is as wide as the glyphs' advances and as tall as
     // each glyph: then no glyph reaches past its neighbours or is moved by the shaping.
+    const Glyph* glyphs[2] = {nullptr, nullptr};
     bool exact = true;
     int advances = 0;
-    for (int i = 0; i < 2 && text[i]; ++i) {
+    for (int i = 0; i < 2 && text[i] && exact; ++i) {
       auto it = glyphs_.find(GlyphKey(bold, size, static_cast<unsigned char>(text[i])));
-      exact = exact && it != glyphs_.end() && it->second.argb;
-      if (!exact) break;
-      advances += it->second.advance;
+      exact = it != glyphs_.end() && it->second.argb;
+      if (exact) advances += (glyphs[i] = &it->second)->advance;
     }
     int width = 0, height = 0;
     exact = exact && TTF_SizeUTF8(font, text, &width, &height) == 0 && width == advances &&
-            (!text[1] || TTF_GetFontKerningSizeGlyphs32(font, static_cast<unsigned char>(text[0]),
-                                                        static_cast<unsigned char>(text[1])) == 0);
-    for (int i = 0; exact && i < 2 && text[i]; ++i)
-      exact = glyphs_.at(GlyphKey(bold, size, static_cast<unsigned char>(text[i]))).argb->h == height;
+            glyphs[0]->argb->h == height &&
+            (!glyphs[1] || (glyphs[1]->argb->h == height &&
+                            TTF_GetFontKerningSizeGlyphs32(font, static_cast<unsigned char>(text[0]),
+                                                           static_cast<unsigned char>(text[1])) == 0));
     measured_[key] = exact;
   }
 }
@@ -584,13 +584,19 @@ void TextureCache::RenderQueuedGlyphs() {
   for (int n = 0; n < kGlyphsPerFrame && !glyph_queue_.empty(); ++n) {
     const uint64_t key = glyph_queue_.front();
     glyph_queue_.pop_front();
-    const bool bold = key >> 63;
-    const int size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
-    TTF_Font* font = Font(bold, size);
+    bool bold = false;
+    int size = 0;
+    TTF_Font* font = FontOf(key, &bold, &size);
     if (!font) return;
     GlyphOf(font, bold, size, static_cast<Uint32>(key));
   }
   if (glyph_queue_.empty()) MeasureQueued();
+}
+
+TTF_Font* TextureCache::FontOf(uint64_t key, bool* bold, int* pixel_size) {
+  *bold = key >> 63;
+  *pixel_size = static_cast<int>((key >> 32) & 0x7FFFFFFF);
+  return Font(*bold, *pixel_size);
 }
 
 TTF_Font* TextureCache::Font(bool bold, int pixel_size) {

@@ -158,6 +158,8 @@ class TextureCache {
   /// font set to another size forgets every glyph it had loaded, and measuring a string then
   /// loads them again (a tenth of a millisecond or more for a counter's few digits).
   TTF_Font* Font(bool bold, int pixel_size);
+  /// The font of a glyph's key (or a pair's), with its weight and size.
+  TTF_Font* FontOf(uint64_t key, bool* bold, int* pixel_size);
   struct Glyph {
     SDL_Surface* argb = nullptr;  // white, the coverage in alpha; null: cannot be rendered
     int advance = 0;
